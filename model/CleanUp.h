@@ -1,0 +1,53 @@
+// Clean-up every import runs: normalisation, pruning, ordering, joining, bounds, oversize.
+#pragma once
+
+#include "PenLayer.h"
+
+#include <cstdint>
+
+namespace brenvox {
+
+struct DrawingSize {
+    double width = 0.0;
+    double height = 0.0;
+};
+
+struct Bounds {
+    double minX = 0.0;
+    double minY = 0.0;
+    double maxX = 0.0;
+    double maxY = 0.0;
+};
+
+// Moves the drawing so that its bounding box starts at (offsetX, offsetY) and turns the y axis
+// over (file y up becomes drawing y down); clears every `dot` flag. Returns the extent.
+DrawingSize normaliseDrawing(PenLayer* head, double offsetX, double offsetY);
+
+// Removes paths that are a single position (one stretch, start equal to end), except a layer's
+// only path.
+void dropIsolatedPositions(PenLayer* head);
+
+// Reorders the paths of every layer nearest-first, starting from the layer's first path. Paths
+// are never reversed. Runs in about n log n per layer with exactly the order of the plain
+// quadratic scan: on equal distances the earliest remaining path in ring order wins.
+void orderPathsByProximity(PenLayer* head);
+
+// Joins neighbouring open paths whose ends lie within `tolerance` in x and y, and closes paths
+// whose ends meet within it exactly.
+void joinPaths(PenLayer* head, double tolerance);
+
+// Reverses the direction of a path; the former last stretch becomes the first. The box stays.
+void reversePath(Path& path);
+
+// Sets the path's box to the exact extent of both points of every stretch.
+void fitPathBounds(Path& path);
+
+// Fits every path's box, then returns the extent over all paths of all layers.
+Bounds drawingBounds(PenLayer* head);
+
+// Shrinks a drawing whose bounding-box area is 200000000 square units or more by the integer
+// divisor F (area * 3.3333333333333334e-9 + 2, truncated): coordinates and `resolution` are
+// multiplied by 1/F and F is stored in `scaleDivisor`. Otherwise nothing changes.
+void reduceOversize(PenLayer* head, double& resolution, int32_t& scaleDivisor);
+
+} // namespace brenvox

@@ -1,0 +1,184 @@
+// The list operations on drawings.
+#include "RingOps.h"
+
+#include <algorithm>
+
+namespace brenvox {
+
+namespace {
+
+// Breaks a ring into a null-terminated list and deletes it in one straight walk.
+template <class T, class FreeOwned>
+void deleteRing(T* head, FreeOwned freeOwned) {
+    if (!head)
+        return;
+    head->prev->next = nullptr;
+    while (head) {
+        T* next = head->next;
+        freeOwned(*head);
+        delete head;
+        head = next;
+    }
+}
+
+void widenBox(Path& path, double x, double y) {
+    path.boxMin.x = std::min(path.boxMin.x, x);
+    path.boxMin.y = std::min(path.boxMin.y, y);
+    path.boxMax.x = std::max(path.boxMax.x, x);
+    path.boxMax.y = std::max(path.boxMax.y, y);
+}
+
+} // namespace
+
+void freeRing(PathPoint* head) {
+    deleteRing(head, [](PathPoint&) {});
+}
+
+void freeRing(Path* head) {
+    deleteRing(head, [](Path& path) { freeRing(path.points); });
+}
+
+void freeRing(PenLayer* head) {
+    deleteRing(head, [](PenLayer& layer) { freeRing(layer.paths); });
+}
+
+PathPoint* copyPoints(const PathPoint* head) {
+    if (!head)
+        return nullptr;
+    PathPoint* copyHead = nullptr;
+    const PathPoint* point = head;
+    do {
+        auto* copy = new PathPoint(*point);
+        copy->prev = copy->next = copy;
+        ringAppend(copyHead, copy);
+        point = point->next;
+    } while (point != head);
+    return copyHead;
+}
+
+Path* copyPath(const Path* path) {
+    if (!path)
+        return nullptr;
+    auto* copy = new Path(*path);
+    copy->prev = copy->next = copy;
+    copy->points = nullptr;
+    copy->points = copyPoints(path->points);
+    return copy;
+}
+
+PenLayer* copyLayer(const PenLayer& layer, PenLayer*& targetHead) {
+    auto* copy = new PenLayer(layer);
+    copy->prev = copy->next = copy;
+    copy->paths = nullptr;
+    if (layer.paths) {
+        const Path* path = layer.paths;
+        do {
+            ringAppend(copy->paths, copyPath(path));
+            path = path->next;
+        } while (path != layer.paths);
+    }
+    ringAppend(targetHead, copy);
+    return copy;
+}
+
+void freeLayers(PenLayer*& head) {
+    freeRing(head);
+    head = nullptr;
+}
+
+void freePoints(Path& path) {
+    freeRing(path.points);
+    path.points = nullptr;
+}
+
+PenLayer* findLayer(PenLayer* head, uint16_t pen) {
+    for (PenLayer& layer : ringOf(head)) {
+        if (layer.pen == pen)
+            return &layer;
+    }
+    return nullptr;
+}
+
+void insertLayerSorted(PenLayer*& head, PenLayer* layer) {
+    for (PenLayer& candidate : ringOf(head)) {
+        if (candidate.pen >= layer->pen) {
+            ringInsertBefore(head, &candidate, layer);
+            return;
+        }
+    }
+    ringAppend(head, layer);
+}
+
+void pruneEmptyLayers(PenLayer*& head) {
+    if (!head)
+        return;
+    // Every layer is looked at exactly once, whatever goes, so count the lap first.
+    std::size_t remaining = ringSize(head);
+    PenLayer* layer = head;
+    while (remaining-- > 0 && layer) {
+        if (!layer->paths || !layer->paths->points) {
+            PenLayer* successor = ringUnlink(head, layer);
+            freeRing(layer);
+            layer = successor;
+        } else {
+            layer = layer->next;
+        }
+    }
+}
+
+void scaleDrawing(PenLayer* head, double factor) {
+    for (PenLayer& layer : ringOf(head)) {
+        for (Path& path : ringOf(layer.paths)) {
+            path.boxMin.x *= factor;
+            path.boxMin.y *= factor;
+            path.boxMax.x *= factor;
+            path.boxMax.y *= factor;
+            for (PathPoint& point : ringOf(path.points)) {
+                point.start.x *= factor;
+                point.start.y *= factor;
+                point.end.x *= factor;
+                point.end.y *= factor;
+            }
+        }
+    }
+}
+
+Path* makePath(double x1, double y1, double x2, double y2) {
+    auto* path = new Path;
+    auto* point = new PathPoint;
+    point->start.x = x1;
+    point->start.y = y1;
+    point->end.x = x2;
+    point->end.y = y2;
+    path->points = point;
+    path->boxMin.x = std::min(x1, x2);
+    path->boxMin.y = std::min(y1, y2);
+    path->boxMax.x = std::max(x1, x2);
+    path->boxMax.y = std::max(y1, y2);
+    return path;
+}
+
+void extendPath(Path& path, double x, double y) {
+    auto* point = new PathPoint;
+    point->start = path.points->prev->end;
+    point->end.x = x;
+    point->end.y = y;
+    ringAppend(path.points, point);
+    widenBox(path, x, y);
+}
+
+bool checkLinks(const PenLayer* head) {
+    if (!ringLinksSound(head))
+        return false;
+    for (const PenLayer& layer : ringOf(const_cast<PenLayer*>(head))) {
+        if (!ringLinksSound(layer.paths))
+            return false;
+        for (const Path& path : ringOf(layer.paths)) {
+            if (!path.points || !ringLinksSound(path.points))
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace brenvox
