@@ -1,0 +1,126 @@
+// Opening a drawing file: the readers in their order, then the vector post-processing.
+#include "DrawingOpening.h"
+
+#include "OpeningTexts.h"
+
+#include "formats/PlotReader.h"
+#include "model/CleanUp.h"
+#include "model/RingOps.h"
+#include "model/Smoothing.h"
+#include "platform/MessageService.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace brenvox {
+
+namespace {
+
+// The tolerance every opening joins path ends with, in drawing units.
+constexpr double joinToleranceUnits = 0.01;
+
+// True, with the file's length, when the file can be opened for reading. A directory cannot.
+bool openForReading(const std::string& path, int64_t& lengthBytes) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat status {};
+    const bool ok = ::fstat(fd, &status) == 0 && !S_ISDIR(status.st_mode);
+    ::close(fd);
+    lengthBytes = ok ? static_cast<int64_t>(status.st_size) : 0;
+    return ok;
+}
+
+// A reader of vector files: true when it recognised the file and stored a non-empty drawing,
+// its size, resolution and kind in `out`.
+using VectorReader = bool (*)(const std::string& path, const OpeningOptions& options,
+                              DrawingOpening& out);
+
+// Plot files, and the plot part of vector document files. Document files keep their own
+// resolution, so only other plot files ask for one and are ordered and joined.
+bool loadPlotFile(const std::string& path, const OpeningOptions& options, DrawingOpening& out) {
+    const PlotReader reader; // zero offsets: the drawing starts at (0, 0)
+    PenLayer* head = nullptr;
+    if (!reader.readPlotFile(path, head))
+        return false;
+    LayerRing layers(head);
+    pruneEmptyLayers(layers.headRef());
+    if (layers.empty())
+        return false;
+    DrawingSize size;
+    if (!hasCarveExtension(path)) {
+        if (options.askPlotResolution) {
+            if (const std::optional<int> chosen = options.askPlotResolution())
+                out.resolution = *chosen;
+        }
+        size = reader.normaliseDrawing(layers.head());
+        orderPathsByProximity(layers.head());
+        joinPaths(layers.head(), joinToleranceUnits);
+    } else {
+        size = reader.normaliseDrawing(layers.head());
+    }
+    out.width = size.width;
+    out.height = size.height;
+    out.layers = std::move(layers);
+    out.kind = DocumentKind::Vector;
+    return true;
+}
+
+// The vector readers in the order they are tried; the first that yields a drawing wins.
+constexpr VectorReader vectorReaders[] = {
+    loadPlotFile,
+};
+
+// What every vector drawing receives, whatever file it came from.
+void postProcessVector(DrawingOpening& out) {
+    smoothDrawing(out.layers.head());
+    reduceOversize(out.layers.head(), out.resolution, out.scaleDivisor);
+}
+
+} // namespace
+
+bool hasCarveExtension(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const std::size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || dot < nameStart)
+        return false;
+    const std::string_view extension = std::string_view(path).substr(dot + 1);
+    constexpr std::string_view carve = "carve";
+    if (extension.size() != carve.size())
+        return false;
+    for (std::size_t i = 0; i < carve.size(); ++i) {
+        const char c = extension[i];
+        const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        if (lower != carve[i])
+            return false;
+    }
+    return true;
+}
+
+bool openDrawingFile(const std::string& path, const OpeningOptions& options, DrawingOpening& out) {
+    int64_t lengthBytes = 0; // what the picture reader checks a picture's own size against
+    if (!openForReading(path, lengthBytes)) {
+        platform::showMessage(openingText(3, 0));
+        return false;
+    }
+
+    bool loaded = false;
+    for (const VectorReader reader : vectorReaders) {
+        if (reader(path, options, out)) {
+            loaded = true;
+            break;
+        }
+    }
+    if (!loaded) {
+        platform::showMessage(openingText(3, 2));
+        return false;
+    }
+
+    if (out.kind == DocumentKind::Vector)
+        postProcessVector(out);
+    return true;
+}
+
+} // namespace brenvox

@@ -1,0 +1,16 @@
+// The document as JSON, as the command-line front end prints it.
+#pragma once
+
+#include "app/DrawingOpening.h"
+
+#include <string>
+
+namespace brenvox::cli {
+
+// The opened document: kind, resolution, width, height, scaleDivisor and the layers, each with
+// its pen and paths (closed, dot, box as [minx, miny, maxx, maxy], points as the corner points
+// [x, y]: the start of the first stretch, then the end of every stretch). Keys that do not apply
+// to the document are left out. One line, ending in a newline.
+std::string documentJson(const DrawingOpening& document);
+
+} // namespace brenvox::cli
