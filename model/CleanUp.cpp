@@ -2,7 +2,6 @@
 #include "CleanUp.h"
 
 #include "Numeric.h"
-#include "ProximityScan.h"
 #include "Ring.h"
 #include "RingOps.h"
 
@@ -163,10 +162,6 @@ void dropIsolatedPositions(PenLayer* head) {
             }
         }
     }
-}
-
-void orderPathsByProximity(PenLayer* head) {
-    proximity::orderPathsByScan(head);
 }
 
 void joinPaths(PenLayer* head, double tolerance) {

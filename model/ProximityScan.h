@@ -16,11 +16,15 @@ namespace brenvox::proximity {
 // a NaN coordinate or from infinity minus infinity, counts as +infinity: such an end is never
 // nearer than any other, and the order stays total. Overflow of finite coordinates gives +infinity
 // too, which is then a tie like any other.
-inline double squaredDistance(const PointRecord& a, const PointRecord& b) {
-    const double dx = a.x - b.x;
-    const double dy = a.y - b.y;
+inline double squaredDistance(double ax, double ay, double bx, double by) {
+    const double dx = ax - bx;
+    const double dy = ay - by;
     const double distance = dx * dx + dy * dy;
     return std::isnan(distance) ? std::numeric_limits<double>::infinity() : distance;
+}
+
+inline double squaredDistance(const PointRecord& a, const PointRecord& b) {
+    return squaredDistance(a.x, a.y, b.x, b.y);
 }
 
 // The start of a path's first stretch and the end of its last. A path without stretches (only
