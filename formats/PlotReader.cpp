@@ -79,8 +79,10 @@ public:
 
 private:
     char at(std::size_t i) const { return i < m_bytes.size() ? m_bytes[i] : '\0'; }
+    // A command or number is recognised only when it starts before the end mark; the bytes
+    // that complete a command may lie beyond it.
     bool commandAt(char first, char second) const {
-        return at(m_p) == first && at(m_p + 1) == second;
+        return m_p < m_end && at(m_p) == first && at(m_p + 1) == second;
     }
 
     // One scanning step; false when "SP0" ends the scan.
@@ -113,7 +115,7 @@ private:
         }
         if (commandAt('L', 'T'))
             m_path = nullptr;
-        const char c = at(m_p);
+        const char c = m_p < m_end ? m_bytes[m_p] : '\0';
         if (m_path && (isDigit(c) || (c == '-' && isDigit(at(m_p + 1))))) {
             std::size_t stop = m_p + 1;
             while (stop < m_end && (isDigit(m_bytes[stop]) || m_bytes[stop] == '.'))
