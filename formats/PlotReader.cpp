@@ -140,6 +140,20 @@ private:
     // The text [from, stop) converted the way strtod converts it ("1.2.3" gives 1.2, twenty
     // nines give 1e20, more than 308 digits give infinity).
     double numberBetween(std::size_t from, std::size_t stop) {
+        // Most coordinates are short integers; up to 15 digits their value is exact as a double,
+        // so adding them up gives what the conversion gives, only faster.
+        const bool negative = m_bytes[from] == '-';
+        const std::size_t digitsFrom = negative ? from + 1 : from;
+        if (stop - digitsFrom <= 15) {
+            int64_t integer = 0;
+            std::size_t i = digitsFrom;
+            while (i < stop && isDigit(m_bytes[i]))
+                integer = integer * 10 + (m_bytes[i++] - '0');
+            if (i == stop) {
+                const double value = static_cast<double>(integer);
+                return negative ? -value : value;
+            }
+        }
         m_text.assign(m_bytes.data() + from, stop - from);
         return strtod_l(m_text.c_str(), nullptr, cLocale());
     }
