@@ -79,8 +79,10 @@ public:
 
 private:
     char at(std::size_t i) const { return i < m_bytes.size() ? m_bytes[i] : '\0'; }
+    // A command or number is recognised only when it starts before the end mark; the bytes
+    // that complete a command may lie beyond it.
     bool commandAt(char first, char second) const {
-        return at(m_p) == first && at(m_p + 1) == second;
+        return m_p < m_end && at(m_p) == first && at(m_p + 1) == second;
     }
 
     // One scanning step; false when "SP0" ends the scan.
@@ -113,7 +115,7 @@ private:
         }
         if (commandAt('L', 'T'))
             m_path = nullptr;
-        const char c = at(m_p);
+        const char c = m_p < m_end ? m_bytes[m_p] : '\0';
         if (m_path && (isDigit(c) || (c == '-' && isDigit(at(m_p + 1))))) {
             std::size_t stop = m_p + 1;
             while (stop < m_end && (isDigit(m_bytes[stop]) || m_bytes[stop] == '.'))
@@ -138,6 +140,20 @@ private:
     // The text [from, stop) converted the way strtod converts it ("1.2.3" gives 1.2, twenty
     // nines give 1e20, more than 308 digits give infinity).
     double numberBetween(std::size_t from, std::size_t stop) {
+        // Most coordinates are short integers; up to 15 digits their value is exact as a double,
+        // so adding them up gives what the conversion gives, only faster.
+        const bool negative = m_bytes[from] == '-';
+        const std::size_t digitsFrom = negative ? from + 1 : from;
+        if (stop - digitsFrom <= 15) {
+            int64_t integer = 0;
+            std::size_t i = digitsFrom;
+            while (i < stop && isDigit(m_bytes[i]))
+                integer = integer * 10 + (m_bytes[i++] - '0');
+            if (i == stop) {
+                const double value = static_cast<double>(integer);
+                return negative ? -value : value;
+            }
+        }
         m_text.assign(m_bytes.data() + from, stop - from);
         return strtod_l(m_text.c_str(), nullptr, cLocale());
     }
