@@ -4,6 +4,7 @@
 #include "OpeningTexts.h"
 
 #include "formats/PlotReader.h"
+#include "formats/StitchReader.h"
 #include "model/CleanUp.h"
 #include "model/RingOps.h"
 #include "model/Smoothing.h"
@@ -67,9 +68,46 @@ bool loadPlotFile(const std::string& path, const OpeningOptions& options, Drawin
     return true;
 }
 
-// The vector readers in the order they are tried; the first that yields a drawing wins.
+// Drawing units per inch of the stitch readers' coordinates: DSB keeps its 0.1 mm file units,
+// the DST reader multiplies them by 4.
+constexpr double dsbResolution = 254.0;
+constexpr double dstResolution = 1016.0;
+
+// Takes over a stitch drawing with the reader's own normalisation.
+bool takeStitchDrawing(const StitchReader& reader, LayerRing layers, double resolution,
+                       DrawingOpening& out) {
+    pruneEmptyLayers(layers.headRef());
+    if (layers.empty())
+        return false;
+    const DrawingSize size = reader.normaliseStitches(layers.head());
+    out.width = size.width;
+    out.height = size.height;
+    out.resolution = resolution;
+    out.layers = std::move(layers);
+    out.kind = DocumentKind::Vector;
+    return true;
+}
+
+bool loadDsbFile(const std::string& path, const OpeningOptions&, DrawingOpening& out) {
+    const StitchReader reader; // zero offsets: the drawing starts at (0, 0)
+    LayerRing layers;
+    return reader.readDsb(path, layers) &&
+           takeStitchDrawing(reader, std::move(layers), dsbResolution, out);
+}
+
+bool loadDstFile(const std::string& path, const OpeningOptions&, DrawingOpening& out) {
+    const StitchReader reader;
+    LayerRing layers;
+    return reader.readDst(path, layers) &&
+           takeStitchDrawing(reader, std::move(layers), dstResolution, out);
+}
+
+// The vector readers in the order they are tried; the first that yields a drawing wins. DSB
+// comes before DST because DSB headers start with the same text that marks a DST file.
 constexpr VectorReader vectorReaders[] = {
     loadPlotFile,
+    loadDsbFile,
+    loadDstFile,
 };
 
 // What every vector drawing receives, whatever file it came from.
