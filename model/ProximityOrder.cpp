@@ -238,8 +238,9 @@ void orderLayer(PenLayer& layer) {
     const std::size_t count = paths.size();
     if (count < 2)
         return;
-    // Positions are 32-bit; a layer beyond that many paths keeps the plain scan.
-    if (count >= kNone) {
+    // Positions of paths and of their ends are 32-bit; a layer of more than 2^31 paths (hundreds
+    // of gigabytes) keeps the plain scan.
+    if (count > kNone / 2) {
         proximity::orderLayerByScan(layer);
         return;
     }
