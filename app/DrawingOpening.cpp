@@ -1,14 +1,14 @@
 // Opening a drawing file: the readers in their order, then the vector post-processing.
 #include "DrawingOpening.h"
 
-#include "OpeningTexts.h"
-
 #include "formats/PlotReader.h"
 #include "formats/StitchReader.h"
 #include "model/CleanUp.h"
 #include "model/RingOps.h"
 #include "model/Smoothing.h"
+#include "params/ParameterFiles.h"
 #include "platform/MessageService.h"
+#include "texts/TextTable.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -110,10 +110,16 @@ constexpr VectorReader vectorReaders[] = {
     loadDstFile,
 };
 
-// What every vector drawing receives, whatever file it came from.
-void postProcessVector(DrawingOpening& out) {
+// What every vector drawing receives, whatever file it came from; then the last-used pen
+// parameters and the pen colours for drawings that do not bring their own.
+void postProcessVector(const std::string& path, DrawingOpening& out) {
     smoothDrawing(out.layers.head());
     reduceOversize(out.layers.head(), out.resolution, out.scaleDivisor);
+    if (hasCarveExtension(path))
+        return;
+    const std::string regMsg = regMsgPath();
+    loadPenTable(regMsg, out.params);
+    out.penList = buildPenList(regMsg, out.layers.head(), textTable().text(5, 8));
 }
 
 } // namespace
@@ -138,9 +144,10 @@ bool hasCarveExtension(const std::string& path) {
 }
 
 bool openDrawingFile(const std::string& path, const OpeningOptions& options, DrawingOpening& out) {
+    out.dataCoordinatePosition = readDataCoordinatePosition(regMsgPath());
     int64_t lengthBytes = 0; // what the picture reader checks a picture's own size against
     if (!openForReading(path, lengthBytes)) {
-        platform::showMessage(openingText(3, 0));
+        platform::showMessage(interfaceText(3, 0)); // "文件不存在!"
         return false;
     }
 
@@ -152,12 +159,12 @@ bool openDrawingFile(const std::string& path, const OpeningOptions& options, Dra
         }
     }
     if (!loaded) {
-        platform::showMessage(openingText(3, 2));
+        platform::showMessage(interfaceText(3, 2)); // "文件数据有错!"
         return false;
     }
 
     if (out.kind == DocumentKind::Vector)
-        postProcessVector(out);
+        postProcessVector(path, out);
     return true;
 }
 

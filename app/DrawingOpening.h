@@ -1,12 +1,16 @@
 // Opening a drawing file as a document does: recognising it, reading it and cleaning it up.
 #pragma once
 
+#include "model/PenListEntry.h"
 #include "model/Ring.h"
+#include "params/EngraveParamTable.h"
+#include "params/RegMsg.h"
 
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace brenvox {
 
@@ -26,6 +30,15 @@ struct DrawingOpening {
     int32_t scaleDivisor = 1;
     // The vector drawing, ordered by pen, every path's box fitted.
     LayerRing layers;
+    // Which point of the drawing's box goes to the machine's anchor, 1 to 9 in keypad order;
+    // every opening takes it from RegMsg, whatever the file.
+    int dataCoordinatePosition = DefaultDataCoordinatePosition;
+    // The engraving parameters: for vector drawings other than document files the last-used pen
+    // parameters from RegMsg; otherwise as constructed.
+    EngraveParamTable params;
+    // One entry per layer, in layer order, with colours and names from RegMsg; nothing when
+    // RegMsg cannot be read or the drawing is not a vector drawing from a plot or stitch file.
+    std::optional<std::vector<PenListEntry>> penList;
 };
 
 // How the opening asks the operator. A question left empty counts as cancelled.
@@ -36,7 +49,9 @@ struct OpeningOptions {
 };
 
 // Opens the file at `path` (UTF-8) into `out`, which must be fresh. The readers are tried in a
-// fixed order; the vector drawing is then smoothed and reduced when oversized.
+// fixed order; the vector drawing is then smoothed and reduced when oversized and, unless it
+// comes from a document file, receives the pen parameters and pen list of RegMsg in the program
+// directory.
 //
 // Returns true on success, `out.kind` then says what was loaded. Returns false after showing the
 // reason through the message service: the file cannot be opened (3, 0) or no reader recognises

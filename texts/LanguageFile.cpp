@@ -30,7 +30,8 @@ public:
         : m_bytes(bytes) {}
 
     void loadInto(TextTable& table) const {
-        // The file's last byte (normally its final line feed) closes the last segment.
+        // The file's last byte (normally its final line feed) closes the last segment, and a
+        // "segment" counts only with at least two bytes after it.
         const qsizetype end = m_bytes.size() - 1;
         std::vector<qsizetype> segments;
         const qsizetype word = qsizetype(sizeof "segment" - 1);
@@ -99,7 +100,7 @@ private:
                 entries.push_back({next, number});
                 at = afterNumber(next, number);
             } else {
-                at = next;
+                at = next; // "No" without a number: the search goes on after the word
             }
         }
         for (std::size_t i = 0; i < entries.size() && i < MaxEntriesPerSegment; ++i) {

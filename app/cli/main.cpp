@@ -2,6 +2,8 @@
 #include "OpenCommand.h"
 #include "OpenFlags.h"
 
+#include "params/Startup.h"
+
 #include <cstdio>
 #include <span>
 #include <string>
@@ -68,6 +70,8 @@ ExitStatus run(const std::vector<std::string>& arguments) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The same first steps as the desktop program: texts, language files, settings files.
+    brenvox::runStartup();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     return static_cast<int>(run(arguments));
 }

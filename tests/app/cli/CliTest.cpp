@@ -1,4 +1,6 @@
 // brenvox-cli open, run as a process: exit status, messages and the document JSON.
+#include "params/ParameterFiles.h"
+#include "params/RegMsg.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -174,6 +176,60 @@ TEST_F(Cli, BadUsageExitsWithTwoAndTheUsage) {
         EXPECT_TRUE(run.err.contains(QStringLiteral("brenvox-cli open FILE")));
         EXPECT_TRUE(run.out.isEmpty());
     }
+}
+
+// The command runs the start-up steps first: the settings and language files appear in the
+// program directory, and the opening takes position, pen list and parameters from RegMsg.
+TEST_F(Cli, OpenRunsStartUpAndPrintsPensParametersAndPosition) {
+    const QString file = write("pens.plt", "SP1;PU0,0;PD5,5;SP9;PU1,1;PD2,4;SP0;");
+    QJsonObject document = openDocument({file});
+    for (const char* name : {"che1.txt", "che2.txt", "eng.txt", "jan.txt", "InterfaceMsg"})
+        EXPECT_TRUE(std::filesystem::is_regular_file(test::homeDir() / name)) << name;
+    ASSERT_EQ(std::filesystem::file_size(regMsgPath()), 65000u);
+    EXPECT_EQ(document[QStringLiteral("dataCoordinatePosition")].toInt(), 3);
+    QJsonArray pens = document[QStringLiteral("pens")].toArray();
+    ASSERT_EQ(pens.size(), 2);
+    EXPECT_EQ(pens[0][QStringLiteral("name")].toString(), QStringLiteral("未命名"));
+    EXPECT_EQ(pens[1][QStringLiteral("pen")].toInt(), 9);
+    EXPECT_EQ(pens[1][QStringLiteral("order")].toInt(), 2);
+    const QJsonObject params = document[QStringLiteral("params")].toObject();
+    EXPECT_EQ(params.size(), 457);
+    EXPECT_EQ(params[QStringLiteral("456")].toObject(),
+              (QJsonObject{{"workMode", 6}, {"sweepDirection", 1}, {"scanPrecision", 1000}}));
+
+    // Pen 1 red, named in GBK, with its own parameters; the anchor position 9.
+    EngraveParamTable table = regMsgCreationTable();
+    table[1].workMode = 12;
+    table[1].outlineSpeed = 0.1f;
+    table[1].halftoneSize = 0.8; // the constructed value: not listed
+    ASSERT_TRUE(savePenTable(regMsgPath(), table, {{0x000000FF, 1, 1, "\xBA\xEC"}}));
+    std::string bytes = test::readFile(regMsgPath());
+    bytes[63000] = 9;
+    test::writeFile(regMsgPath(), bytes);
+    document = openDocument({file});
+    EXPECT_EQ(document[QStringLiteral("dataCoordinatePosition")].toInt(), 9);
+    pens = document[QStringLiteral("pens")].toArray();
+    ASSERT_EQ(pens.size(), 2);
+    EXPECT_EQ(pens[0][QStringLiteral("colour")].toArray(), (QJsonArray{255, 0, 0}));
+    EXPECT_EQ(pens[0][QStringLiteral("pen")].toInt(), 1);
+    EXPECT_EQ(pens[0][QStringLiteral("name")].toString(), QStringLiteral("红"));
+    EXPECT_EQ(pens[1][QStringLiteral("colour")].toArray(), (QJsonArray{0, 0, 0}));
+    EXPECT_EQ(document[QStringLiteral("params")][QStringLiteral("1")].toObject(),
+              (QJsonObject{{"workMode", 12},
+                           {"sweepDirection", 1},
+                           {"outlineSpeed", static_cast<double>(0.1f)},
+                           {"scanPrecision", 1000}}));
+}
+
+TEST_F(Cli, MessagesComeFromTheChosenLanguageFile) {
+    test::writeFile(test::homeDir() / "eng.txt", "segment3;\nNo0;[File does not exist!];\n");
+    const int32_t english = 2;
+    test::writeFile(test::homeDir() / "language",
+                    std::string(reinterpret_cast<const char*>(&english), sizeof english));
+    const CliRun run =
+        runCli({QStringLiteral("open"), QString::fromStdString((m_dir / "none.plt").string())});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, QStringLiteral("Message: File does not exist!\n"));
 }
 
 } // namespace
