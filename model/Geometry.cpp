@@ -139,8 +139,9 @@ void turnAboutPivot(IntPoint pivot, PenLayer* layers, IntPoint first, IntPoint s
 
     // The angle between the directions from their dot and cross products: the same angle as the
     // difference of the two polar angles, but exact for quarter and half turns.
-    const double lengths =
-        std::hypot(double(dx1), double(dy1)) * std::hypot(double(dx2), double(dy2));
+    // One square root of the product keeps the length product exact where it is an integer.
+    const double lengths = std::sqrt((double(dx1) * double(dx1) + double(dy1) * double(dy1)) *
+                                     (double(dx2) * double(dx2) + double(dy2) * double(dy2)));
     const double cosine = (double(dx1) * double(dx2) + double(dy1) * double(dy2)) / lengths;
     const double sine = (double(dx1) * double(dy2) - double(dy1) * double(dx2)) / lengths;
     turn(pivot, cosine, sine, layers, points);
