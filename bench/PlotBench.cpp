@@ -228,6 +228,11 @@ void shapesAndSizes(benchmark::internal::Benchmark* bench) {
 
 BENCHMARK(BM_ReadPlotFile)->Apply(shapesAndSizes);
 BENCHMARK(BM_OpenPlotFile)->Apply(shapesAndSizes);
+// 100000 small squares: the file the comparison with other converters uses.
+BENCHMARK(BM_OpenPlotFile)
+    ->ArgNames({"shape", "stretches"})
+    ->Args({0, 400'000})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

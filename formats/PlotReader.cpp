@@ -144,7 +144,7 @@ private:
         // so adding them up gives what the conversion gives, only faster.
         const bool negative = m_bytes[from] == '-';
         const std::size_t digitsFrom = negative ? from + 1 : from;
-        if (stop - digitsFrom <= 15) {
+        if (stop > digitsFrom && stop - digitsFrom <= 15) {
             int64_t integer = 0;
             std::size_t i = digitsFrom;
             while (i < stop && isDigit(m_bytes[i]))

@@ -17,8 +17,8 @@ namespace brenvox {
 // recognised; every number that follows a started path is its next coordinate, whatever command
 // precedes it. Everything else is skipped byte by byte, so any bytes can be read. "SP0" ends the
 // plot part (the writer ends the plot part of a document file with it). The last three bytes of
-// the data take part only as the digits of a pen selection or the rest of a command that starts
-// before them.
+// the data are never scanned: a command or number must start before them, and number digits stop
+// there; only the digits of a pen selection and the rest of a command may lie in them.
 //
 // Coordinates stay in file units with y pointing up; `normaliseDrawing` moves the drawing to the
 // offsets and turns y downwards. A reader holds nothing but the offsets.

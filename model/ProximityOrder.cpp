@@ -71,10 +71,17 @@ public:
         }
     }
 
-    // Improves `best` with every alive end point nearer to (x, y), which must be finite.
-    void search(double x, double y, Candidate& best) const {
-        if (!m_nodes.empty())
-            search(0, x, y, best);
+    // The finite ends a search measures from: those of the path chosen last.
+    struct Origins {
+        double x[2];
+        double y[2];
+        int count = 0;
+    };
+
+    // Improves `best` with every alive end point nearer to one of the origins.
+    void search(const Origins& origins, Candidate& best) const {
+        if (!m_nodes.empty() && origins.count > 0)
+            search(0, origins, best);
     }
 
 private:
@@ -165,46 +172,53 @@ private:
         }
     }
 
-    // The least distance any point in the node's box can have from (x, y). An empty node's box
-    // is inverted, which gives a bound that search never uses (it checks leastPath first).
-    static double bound(const Node& node, double x, double y) {
-        const double nearestX = x < node.minX ? node.minX : x > node.maxX ? node.maxX : x;
-        const double nearestY = y < node.minY ? node.minY : y > node.maxY ? node.maxY : y;
-        return proximity::squaredDistance(nearestX, nearestY, x, y);
+    // The least distance any point in the node's box can have from the nearest origin, or
+    // +infinity for a node without alive points.
+    static double bound(const Node& node, const Origins& origins) {
+        if (node.leastPath == kNone)
+            return kInfinity;
+        double least = kInfinity;
+        for (int i = 0; i < origins.count; ++i) {
+            const double x = origins.x[i];
+            const double y = origins.y[i];
+            const double nearestX = x < node.minX ? node.minX : x > node.maxX ? node.maxX : x;
+            const double nearestY = y < node.minY ? node.minY : y > node.maxY ? node.maxY : y;
+            least = std::min(least, proximity::squaredDistance(nearestX, nearestY, x, y));
+        }
+        return least;
     }
 
-    void search(uint32_t index, double x, double y, Candidate& best) const {
+    void search(uint32_t index, const Origins& origins, Candidate& best) const {
         const Node& node = m_nodes[index];
         if (node.left == kNone) {
             for (uint32_t position = node.begin; position < node.end; ++position) {
                 const EndPoint& point = m_points[position];
                 if (point.path == kNone)
                     continue;
-                const double distance = proximity::squaredDistance(point.x, point.y, x, y);
-                if (precedes(distance, point.path, best))
-                    best = {distance, point.path};
+                for (int i = 0; i < origins.count; ++i) {
+                    const double distance =
+                        proximity::squaredDistance(point.x, point.y, origins.x[i], origins.y[i]);
+                    if (precedes(distance, point.path, best))
+                        best = {distance, point.path};
+                }
             }
             return;
         }
         uint32_t first = node.left;
         uint32_t second = node.right;
-        double firstBound = kInfinity;
-        double secondBound = kInfinity;
-        if (m_nodes[first].leastPath != kNone)
-            firstBound = bound(m_nodes[first], x, y);
-        if (m_nodes[second].leastPath != kNone)
-            secondBound = bound(m_nodes[second], x, y);
+        double firstBound = bound(m_nodes[first], origins);
+        double secondBound = bound(m_nodes[second], origins);
         if (secondBound < firstBound) {
             std::swap(first, second);
             std::swap(firstBound, secondBound);
         }
-        // The bound is rechecked against the best after the first child has improved it.
+        // The second bound is checked against the best after the first child has improved it.
         if (m_nodes[first].leastPath != kNone &&
             precedes(firstBound, m_nodes[first].leastPath, best))
-            search(first, x, y, best);
+            search(first, origins, best);
         if (m_nodes[second].leastPath != kNone &&
             precedes(secondBound, m_nodes[second].leastPath, best))
-            search(second, x, y, best);
+            search(second, origins, best);
     }
 
     std::vector<EndPoint> m_points;                   // in leaf order; path kNone once removed
@@ -224,8 +238,9 @@ void orderLayer(PenLayer& layer) {
     const std::size_t count = paths.size();
     if (count < 2)
         return;
-    // Positions are 32-bit; a layer beyond that many paths keeps the plain scan.
-    if (count >= kNone) {
+    // Positions of paths and of their ends are 32-bit; a layer of more than 2^31 paths (hundreds
+    // of gigabytes) keeps the plain scan.
+    if (count > kNone / 2) {
         proximity::orderLayerByScan(layer);
         return;
     }
@@ -257,10 +272,15 @@ void orderLayer(PenLayer& layer) {
         // Every remaining path is at most infinitely far, so the earliest of them is where the
         // plain scan would stand if nothing were nearer.
         Candidate best{kInfinity, leastRemaining};
+        EndPointTree::Origins origins;
         for (const PointRecord* end : {&ends[chosen].first, &ends[chosen].last}) {
-            if (isFinite(*end))
-                tree.search(end->x, end->y, best);
+            if (isFinite(*end)) {
+                origins.x[origins.count] = end->x;
+                origins.y[origins.count] = end->y;
+                ++origins.count;
+            }
         }
+        tree.search(origins, best);
         chosen = best.path;
         taken[chosen] = true;
         tree.remove(chosen);

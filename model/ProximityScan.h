@@ -12,7 +12,9 @@ namespace brenvox::proximity {
 // Squared distance between two end points, in square drawing units.
 //
 // Every ordering of paths must evaluate exactly this expression, so that distances that are equal
-// for one are equal for the other (x86-64 without FMA contracts nothing here). A NaN result, from
+// for one are equal for the other. Baseline x86-64 has no fused multiply-add, so no compiler can
+// contract it differently at different call sites; a build for a target with FMA must compile
+// with -ffp-contract=off. A NaN result, from
 // a NaN coordinate or from infinity minus infinity, counts as +infinity: such an end is never
 // nearer than any other, and the order stays total. Overflow of finite coordinates gives +infinity
 // too, which is then a tie like any other.

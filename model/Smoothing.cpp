@@ -36,8 +36,13 @@ double direction(const PathPoint& stretch) {
         return 0.0;
     // The exact length, not the truncated square: a stretch shorter than one unit would
     // otherwise divide by zero or leave the range of arcsin.
-    const double sine = dy / std::sqrt(dx * dx + dy * dy);
-    double angle = std::asin(std::fmax(-1.0, std::fmin(1.0, sine)));
+    double sine = dy / std::sqrt(dx * dx + dy * dy);
+    // Rounding can leave the ratio a hair outside [-1, 1]; NaN passes on as NaN.
+    if (sine > 1.0)
+        sine = 1.0;
+    else if (sine < -1.0)
+        sine = -1.0;
+    double angle = std::asin(sine);
     if (dx < 0.0 && dy >= 0.0)
         angle = kPi - angle;
     else if (dx < 0.0 && dy < 0.0)

@@ -110,6 +110,8 @@ const std::vector<TextCase> textCases = {
      {{1, {{{0, 0}, {10, 10}, {20, 10}}}}}},
     // The last three bytes are never scanned: the final number is cut to the digits before them.
     {"NumberCutAtTheEndMark", "SP1;PU0,0;PD12345", {{1, {{{0, 0}, {12, 0}}}}}},
+    // A minus before the end mark starts a number even when its digits lie beyond: it reads 0.
+    {"MinusAtTheEndMarkReadsZero", "SP1;PU5,5;PD7,-123", {{1, {{{5, 5}, {7, 0}}}}}},
     {"LastNumberInTheLastThreeBytesIgnored",
      "SP1;PU100,200;PD300,200",
      {{1, {{{100, 200}, {300, 200}}}}}},

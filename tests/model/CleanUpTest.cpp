@@ -219,5 +219,38 @@ TEST(ReduceOversize, ReducesByTheIntegerDivisorAtTheLimit) {
     }
 }
 
+TEST(ReduceOversize, OutOfRangeCoordinatesGiveTheLargestDivisorOrNothing) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr int32_t largest = std::numeric_limits<int32_t>::max();
+    struct Case {
+        std::string name;
+        Corners corners;
+        int32_t divisor; // 1: unchanged
+    };
+    const std::vector<Case> cases = {
+        {"area overflows", {{0, 0}, {1e300, 1e300}}, largest},
+        {"infinite side", {{0, 0}, {inf, 5}}, largest},
+        {"infinite times empty side", {{0, 0}, {inf, 0}}, 1},
+        {"NaN only", {{nan, nan}, {nan, nan}}, 1},
+        {"NaN height", {{0, nan}, {1e9, nan}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LayerRing ring = buildDrawing({{1, {c.corners}}});
+        double resolution = 1016;
+        int32_t scaleDivisor = 1;
+        reduceOversize(ring.head(), resolution, scaleDivisor);
+        EXPECT_EQ(scaleDivisor, c.divisor);
+        EXPECT_EQ(resolution, c.divisor == 1 ? 1016 : 1016 * (1.0 / c.divisor));
+        EXPECT_TRUE(checkLinks(ring.head()));
+        EXPECT_TRUE(test::boxesEnclosePoints(ring.head()));
+        const Corners after = pathsOf(ring)[0];
+        if (c.divisor == largest) {
+            EXPECT_EQ(after[1].first, c.corners[1].first * (1.0 / largest));
+        }
+    }
+}
+
 } // namespace
 } // namespace brenvox

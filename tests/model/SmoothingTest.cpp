@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace brenvox {
@@ -126,6 +127,81 @@ TEST(SmoothPath, RunsThatCannotFormLeaveThePathAlone) {
         EXPECT_FALSE(smoothPath(path, 24, 20, 41, 15));
         EXPECT_EQ(cornersOf(path), c.corners);
         EXPECT_TRUE(checkLinks(ring.head()));
+    }
+}
+
+TEST(SmoothPath, OutOfRangeCoordinatesSaturateAndKeepThePathSound) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Corners arc = polyline({0, 0}, std::vector<double>(11, 30), std::vector<double>(10, 10));
+    struct Case {
+        const char* name;
+        Corners corners;
+        bool smoothed;
+    };
+    auto scaled = [&](double factor) {
+        Corners corners = arc;
+        for (Corner& corner : corners)
+            corner = {corner.first * factor, corner.second * factor};
+        return corners;
+    };
+    auto shifted = [&](double offset) {
+        Corners corners = arc;
+        for (Corner& corner : corners)
+            corner.first += offset;
+        return corners;
+    };
+    const std::vector<Case> cases = {
+        // Squared lengths overflow to infinity and saturate, so the run forms; its corners
+        // saturate when they are truncated.
+        {"1e300 times", scaled(1e300), true},
+        {"3e9 times", scaled(3e9), true},
+        {"shifted by infinity", shifted(inf), false},
+        {"shifted by NaN", shifted(nan), false},
+        {"one corner infinite",
+         [&] {
+             Corners corners = arc;
+             corners[5].second = -inf;
+             return corners;
+         }(),
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LayerRing ring = buildDrawing({{1, {c.corners}}});
+        Path& path = *ring.head()->paths;
+        EXPECT_EQ(smoothPath(path, 24, 20, 41, 15), c.smoothed);
+        EXPECT_TRUE(checkLinks(ring.head()));
+        // Every corner is an original one or an inserted point: an integer within 32 bits.
+        auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+        auto original = [&](const Corner& corner) {
+            for (const Corner& o : c.corners) {
+                if (same(o.first, corner.first) && same(o.second, corner.second))
+                    return true;
+            }
+            return false;
+        };
+        auto inserted = [](const Corner& corner) {
+            for (double v : {corner.first, corner.second}) {
+                if (v != std::trunc(v) || v < std::numeric_limits<int32_t>::lowest() ||
+                    v > std::numeric_limits<int32_t>::max())
+                    return false;
+            }
+            return true;
+        };
+        const Corners after = cornersOf(path);
+        EXPECT_TRUE(original(after.front()) && same(after.front().first, c.corners.front().first));
+        EXPECT_TRUE(same(after.back().first, c.corners.back().first));
+        EXPECT_TRUE(same(after.back().second, c.corners.back().second));
+        for (const Corner& corner : after)
+            EXPECT_TRUE(original(corner) || inserted(corner))
+                << corner.first << ", " << corner.second;
+        if (!c.smoothed) {
+            EXPECT_EQ(after.size(), c.corners.size());
+        }
+        smoothDrawing(ring.head());
+        EXPECT_TRUE(checkLinks(ring.head()));
+        EXPECT_TRUE(test::boxesEnclosePoints(ring.head()));
     }
 }
 
