@@ -23,8 +23,9 @@ ExitStatus runOpen(std::span<const std::string> arguments, std::string& error) {
         return ExitStatus::BadUsage;
     }
 
+    const FlagDialogs dialogs(flags);
     DrawingOpening document;
-    if (!openDrawingFile(positional.front(), openingOptions(flags), document))
+    if (!openDrawingFile(positional.front(), OpeningOptions{}, document))
         return ExitStatus::Failed;
     const std::string json = documentJson(document);
     if (std::fwrite(json.data(), 1, json.size(), stdout) != json.size() || std::fflush(stdout) != 0)
