@@ -44,7 +44,9 @@ std::string makeBmp(const BmpSpec& spec) {
         (std::size_t(std::max(spec.width, 0)) * spec.bitsPerPixel + 31) / 32 * 4;
     for (const std::vector<uint8_t>& row : spec.rows) {
         std::string padded(row.begin(), row.end());
-        padded.resize(std::max(rowLength, row.size()), '\0');
+        // Rows of a width the file only claims stay as they are given.
+        if (rowLength <= 65536)
+            padded.resize(std::max(rowLength, row.size()), '\0');
         bytes += padded;
     }
     put(bytes, 2, spec.fileSizeField.value_or(uint32_t(bytes.size())), 4);
