@@ -1,11 +1,17 @@
 // The open command.
 #include "OpenCommand.h"
 
+#include "CliDialogs.h"
 #include "DocumentJson.h"
 
 #include <cstdio>
 
 namespace brenvox::cli {
+
+bool writeStandardOutput(const std::string& text) {
+    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
+           std::fflush(stdout) == 0;
+}
 
 ExitStatus runOpen(std::span<const std::string> arguments, std::string& error) {
     OpenFlags flags;
@@ -23,13 +29,12 @@ ExitStatus runOpen(std::span<const std::string> arguments, std::string& error) {
         return ExitStatus::BadUsage;
     }
 
-    DrawingOpening document;
-    if (!openDrawingFile(positional.front(), openingOptions(flags), document))
+    CliDialogs dialogs;
+    dialogs.setImportResolution(flags.plotResolution);
+    CBrenvoxDoc document;
+    if (!platform::openDocumentFile(document, positional.front()))
         return ExitStatus::Failed;
-    const std::string json = documentJson(document);
-    if (std::fwrite(json.data(), 1, json.size(), stdout) != json.size() || std::fflush(stdout) != 0)
-        return ExitStatus::Failed;
-    return ExitStatus::Success;
+    return writeStandardOutput(documentJson(document)) ? ExitStatus::Success : ExitStatus::Failed;
 }
 
 } // namespace brenvox::cli

@@ -32,6 +32,9 @@ std::string_view openFlagsUsage();
 bool takeOpenFlags(std::span<const std::string> arguments, OpenFlags& flags,
                    std::vector<std::string>& remaining, std::string& error);
 
+// The whole text as a decimal integer in the range of int (an optional "+" first), or nothing.
+std::optional<int> parseInteger(std::string_view text);
+
 // The opening's questions answered from the flags.
 OpeningOptions openingOptions(const OpenFlags& flags);
 
