@@ -3,9 +3,9 @@
 
 #include "app/ApplicationState.h"
 #include "app/CarveFile.h"
-#include "app/ImportResolutionQuestion.h"
 #include "formats/PlotWriter.h"
 #include "model/Numeric.h"
+#include "params/ImportResolutionDialog.h"
 #include "params/ParameterFiles.h"
 #include "params/RegMsg.h"
 #include "platform/ByteOrder.h"
@@ -80,11 +80,10 @@ void CBrenvoxDoc::readVectorAppendixOf(const std::string& path) {
 bool CBrenvoxDoc::OnOpenDocument(const std::string& path) {
     if (!platform::Document::OnOpenDocument(path))
         return false;
-    OpeningOptions options;
-    options.askPlotResolution = askImportResolution;
+    // The plot resolution is asked through the import resolution dialog.
     DrawingOpening opening;
     opening.resolution = m_resolution;
-    const bool opened = openDrawingFile(path, options, opening);
+    const bool opened = openDrawingFile(path, OpeningOptions{}, opening);
     // Every opening reads the position first, whether or not a reader recognises the file.
     m_dataCoordinatePosition = opening.dataCoordinatePosition;
     if (!opened)
@@ -124,11 +123,8 @@ std::optional<std::vector<uint8_t>> CBrenvoxDoc::vectorFileBytes(SaveFilterEntry
     const PenLayer* layers = workingDrawing().workingLayers();
     const int ownResolution = saturatingCast<int>(m_resolution);
     if (entry == SaveFilterEntry::Plot) {
-        // Cancelling the question writes the drawing at its own resolution; a target below 1
-        // (a number text that reads as 0) would collapse every coordinate to 0, so it does too.
-        int target = askImportResolution().value_or(ownResolution);
-        if (target < 1)
-            target = ownResolution;
+        // Cancelling the question writes the drawing at its own resolution.
+        const int target = askImportResolution().value_or(ownResolution);
         const std::string text = plotText(layers, ownResolution, target);
         return std::vector<uint8_t>(text.begin(), text.end());
     }

@@ -4,6 +4,7 @@
 #include "model/PenListEntry.h"
 #include "model/Ring.h"
 #include "params/EngraveParamTable.h"
+#include "params/ImportResolutionDialog.h"
 #include "params/RegMsg.h"
 
 #include <cstdint>
@@ -44,8 +45,9 @@ struct DrawingOpening {
 // How the opening asks the operator. A question left empty counts as cancelled.
 struct OpeningOptions {
     // The import resolution question of plot files: the chosen resolution on OK (1000, 1016 or
-    // the typed integer), nothing on Cancel.
-    std::function<std::optional<int>()> askPlotResolution;
+    // the typed integer), nothing on Cancel. By default the import resolution dialog (242), run
+    // through the installed dialog service, asks it and remembers the answer in InterfaceMsg.
+    std::function<std::optional<int>()> askPlotResolution = askImportResolution;
 };
 
 // Opens the file at `path` (UTF-8) into `out`, which must be fresh. The readers are tried in a

@@ -1,10 +1,9 @@
 // Reading, converting and writing BMP pictures.
 #include "Picture.h"
 
-#include "PictureTexts.h"
-
 #include "platform/ByteOrder.h"
 #include "platform/MessageService.h"
+#include "texts/TextTable.h"
 
 #include <QSaveFile>
 #include <QString>
@@ -120,7 +119,7 @@ private:
 };
 
 bool refuse() {
-    platform::showMessage(pictureText(3, 1));
+    platform::showMessage(interfaceText(3, 1)); // "非合法位图!"
     return false;
 }
 
@@ -273,7 +272,7 @@ int64_t pictureRowLength(int64_t width, int32_t bitsPerPixel) {
 bool readBmp(const std::string& path, Picture& picture, PictureBuffers& buffers) {
     const FileSource source(path);
     if (!source.isOpen()) {
-        platform::showMessage(pictureText(3, 0));
+        platform::showMessage(interfaceText(3, 0)); // "文件不存在!"
         return false;
     }
     if (!readFrom(source, picture, buffers))

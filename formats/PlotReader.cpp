@@ -3,18 +3,15 @@
 
 #include "model/Ring.h"
 #include "model/RingOps.h"
+#include "platform/WholeFile.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <clocale>
 #include <cstdint>
 #include <cstdlib>
-#include <fcntl.h>
 #include <locale.h>
+#include <optional>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <vector>
 
 namespace brenvox {
 
@@ -29,36 +26,6 @@ locale_t cLocale() {
 
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
-}
-
-// The whole file in memory, or false when it does not exist, is a directory or cannot be read.
-bool readWholeFile(const std::string& path, std::vector<char>& bytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
-        ::close(fd);
-        return false;
-    }
-    // The size is only a hint: the loop reads until the end, however long the file really is.
-    bytes.clear();
-    bytes.reserve(status.st_size > 0 ? static_cast<std::size_t>(status.st_size) : 0);
-    char chunk[65536];
-    bool ok = true;
-    for (;;) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
-        if (got > 0) {
-            bytes.insert(bytes.end(), chunk, chunk + got);
-        } else if (got == 0) {
-            break;
-        } else if (errno != EINTR) {
-            ok = false;
-            break;
-        }
-    }
-    ::close(fd);
-    return ok;
 }
 
 // One pass over the bytes. The scan position only grows, and every byte is fetched through
@@ -214,29 +181,18 @@ private:
 // drawing operation accepts such a path, so they go wherever they are, not only at a layer's
 // head.
 void removePathsWithoutStretches(PenLayer* head) {
-    for (PenLayer& layer : ringOf(head)) {
-        std::size_t remaining = ringSize(layer.paths);
-        Path* path = layer.paths;
-        while (remaining-- > 0 && path) {
-            if (!path->points) {
-                Path* successor = ringUnlink(layer.paths, path);
-                delete path;
-                path = successor;
-            } else {
-                path = path->next;
-            }
-        }
-    }
+    for (PenLayer& layer : ringOf(head))
+        ringEraseIf(layer.paths, [](const Path& path) { return path.points == nullptr; });
 }
 
 } // namespace
 
 bool PlotReader::readPlotFile(const std::string& path, PenLayer*& out) const {
     out = nullptr;
-    std::vector<char> bytes;
-    if (!readWholeFile(path, bytes))
+    const std::optional<QByteArray> bytes = platform::readWholeFile(path);
+    if (!bytes)
         return false;
-    return readPlotData(bytes, out);
+    return readPlotData(std::span<const char>(bytes->constData(), std::size_t(bytes->size())), out);
 }
 
 bool PlotReader::readPlotData(std::span<const char> bytes, PenLayer*& out) const {

@@ -3,6 +3,7 @@
 
 #include "model/Ring.h"
 #include "platform/MessageService.h"
+#include "texts/TextTable.h"
 
 #include <QFile>
 
@@ -63,7 +64,7 @@ bool writePlotFile(const PenLayer* head, const std::string& path, int sourceReso
                    int targetResolution) {
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::WriteOnly | QIODevice::ExistingOnly)) {
-        platform::showMessage(QStringLiteral("文件不能保存!"));
+        platform::showMessage(interfaceText(3, 8)); // "文件不能保存!"
         return false;
     }
     const std::string text = plotText(head, sourceResolution, targetResolution);

@@ -149,18 +149,8 @@ DrawingSize normaliseDrawing(PenLayer* head, double offsetX, double offsetY) {
 
 void dropIsolatedPositions(PenLayer* head) {
     for (PenLayer& layer : ringOf(head)) {
-        // Every path is looked at exactly once, whatever goes, so count the lap first.
-        std::size_t remaining = ringSize(layer.paths);
-        Path* path = layer.paths;
-        while (remaining-- > 0 && path) {
-            if (isSinglePosition(*path) && path->next != path) {
-                Path* successor = ringUnlink(layer.paths, path);
-                freeRing(path);
-                path = successor;
-            } else {
-                path = path->next;
-            }
-        }
+        ringEraseIf(layer.paths,
+                    [](const Path& path) { return isSinglePosition(path) && path.next != &path; });
     }
 }
 

@@ -71,17 +71,10 @@ public:
         }
     }
 
-    // The finite ends a search measures from: those of the path chosen last.
-    struct Origins {
-        double x[2];
-        double y[2];
-        int count = 0;
-    };
-
-    // Improves `best` with every alive end point nearer to one of the origins.
-    void search(const Origins& origins, Candidate& best) const {
-        if (!m_nodes.empty() && origins.count > 0)
-            search(0, origins, best);
+    // Improves `best` with every alive end point nearer to (x, y), which must be finite.
+    void search(double x, double y, Candidate& best) const {
+        if (!m_nodes.empty())
+            search(0, x, y, best);
     }
 
 private:
@@ -172,42 +165,35 @@ private:
         }
     }
 
-    // The least distance any point in the node's box can have from the nearest origin, or
-    // +infinity for a node without alive points.
-    static double bound(const Node& node, const Origins& origins) {
-        if (node.leastPath == kNone)
-            return kInfinity;
-        double least = kInfinity;
-        for (int i = 0; i < origins.count; ++i) {
-            const double x = origins.x[i];
-            const double y = origins.y[i];
-            const double nearestX = x < node.minX ? node.minX : x > node.maxX ? node.maxX : x;
-            const double nearestY = y < node.minY ? node.minY : y > node.maxY ? node.maxY : y;
-            least = std::min(least, proximity::squaredDistance(nearestX, nearestY, x, y));
-        }
-        return least;
+    // The least distance any point in the node's box can have from (x, y). An empty node's box
+    // is inverted, which gives a bound that search never uses (it checks leastPath first).
+    static double bound(const Node& node, double x, double y) {
+        const double nearestX = x < node.minX ? node.minX : x > node.maxX ? node.maxX : x;
+        const double nearestY = y < node.minY ? node.minY : y > node.maxY ? node.maxY : y;
+        return proximity::squaredDistance(nearestX, nearestY, x, y);
     }
 
-    void search(uint32_t index, const Origins& origins, Candidate& best) const {
+    void search(uint32_t index, double x, double y, Candidate& best) const {
         const Node& node = m_nodes[index];
         if (node.left == kNone) {
             for (uint32_t position = node.begin; position < node.end; ++position) {
                 const EndPoint& point = m_points[position];
                 if (point.path == kNone)
                     continue;
-                for (int i = 0; i < origins.count; ++i) {
-                    const double distance =
-                        proximity::squaredDistance(point.x, point.y, origins.x[i], origins.y[i]);
-                    if (precedes(distance, point.path, best))
-                        best = {distance, point.path};
-                }
+                const double distance = proximity::squaredDistance(point.x, point.y, x, y);
+                if (precedes(distance, point.path, best))
+                    best = {distance, point.path};
             }
             return;
         }
         uint32_t first = node.left;
         uint32_t second = node.right;
-        double firstBound = bound(m_nodes[first], origins);
-        double secondBound = bound(m_nodes[second], origins);
+        double firstBound = kInfinity;
+        double secondBound = kInfinity;
+        if (m_nodes[first].leastPath != kNone)
+            firstBound = bound(m_nodes[first], x, y);
+        if (m_nodes[second].leastPath != kNone)
+            secondBound = bound(m_nodes[second], x, y);
         if (secondBound < firstBound) {
             std::swap(first, second);
             std::swap(firstBound, secondBound);
@@ -215,10 +201,10 @@ private:
         // The second bound is checked against the best after the first child has improved it.
         if (m_nodes[first].leastPath != kNone &&
             precedes(firstBound, m_nodes[first].leastPath, best))
-            search(first, origins, best);
+            search(first, x, y, best);
         if (m_nodes[second].leastPath != kNone &&
             precedes(secondBound, m_nodes[second].leastPath, best))
-            search(second, origins, best);
+            search(second, x, y, best);
     }
 
     std::vector<EndPoint> m_points;                   // in leaf order; path kNone once removed
@@ -272,15 +258,10 @@ void orderLayer(PenLayer& layer) {
         // Every remaining path is at most infinitely far, so the earliest of them is where the
         // plain scan would stand if nothing were nearer.
         Candidate best{kInfinity, leastRemaining};
-        EndPointTree::Origins origins;
         for (const PointRecord* end : {&ends[chosen].first, &ends[chosen].last}) {
-            if (isFinite(*end)) {
-                origins.x[origins.count] = end->x;
-                origins.y[origins.count] = end->y;
-                ++origins.count;
-            }
+            if (isFinite(*end))
+                tree.search(end->x, end->y, best);
         }
-        tree.search(origins, best);
         chosen = best.path;
         taken[chosen] = true;
         tree.remove(chosen);

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace brenvox {
@@ -77,7 +78,8 @@ double integerLength(const IntegerCorner& a, const IntegerCorner& b) {
 // three consecutive corners, from the middle of the first side to the middle of the second with
 // the shared corner as control point, at steps of t = minimum length squared over the two sides.
 void appendCurvePoints(const std::vector<IntegerCorner>& corners, double minSquared,
-                       std::vector<PathPoint*>& out) {
+                       std::vector<PathPoint*>& out,
+                       std::vector<std::unique_ptr<PathPoint>>& created) {
     for (std::size_t i = 0; i + 2 < corners.size(); ++i) {
         const IntegerCorner& p0 = corners[i];
         const IntegerCorner& p1 = corners[i + 1];
@@ -91,7 +93,8 @@ void appendCurvePoints(const std::vector<IntegerCorner>& corners, double minSqua
             const double t = k * step;
             if (!(t <= 1.0))
                 break;
-            auto* point = new PathPoint;
+            created.push_back(std::make_unique<PathPoint>());
+            PathPoint* point = created.back().get();
             point->start.x = saturatingRound<int32_t>((p0.x + p1.x) / 2 + t * (p1.x - p0.x) +
                                                       t * t * (p0.x / 2 - p1.x + p2.x / 2));
             point->start.y = saturatingRound<int32_t>((p0.y + p1.y) / 2 + t * (p1.y - p0.y) +
@@ -135,8 +138,14 @@ bool smoothPath(Path& path, double maxLength, double minLength, double maxAngleD
                squared < maxSquared;
     };
 
+    // Nothing is changed and nothing freed until every new point exists, so that running out of
+    // memory leaves the path as it was: `created` owns the new points until then, and the
+    // stretches that go are only collected in `removed`.
     std::vector<PathPoint*> out;
+    std::vector<PathPoint*> removed;
+    std::vector<std::unique_ptr<PathPoint>> created;
     out.reserve(count);
+    removed.reserve(count);
     bool replaced = false;
     bool reachedEnd = false;
     std::size_t start = 0;
@@ -157,9 +166,9 @@ bool smoothPath(Path& path, double maxLength, double minLength, double maxAngleD
         corners.push_back(truncated(in[last]->end));
 
         out.push_back(in[start]);
-        appendCurvePoints(corners, minSquared, out);
+        appendCurvePoints(corners, minSquared, out, created);
         for (std::size_t i = start + 1; i < last; ++i)
-            delete in[i];
+            removed.push_back(in[i]);
         replaced = true;
         if (last + 1 == count) {
             // The path's last stretch stays for now: it carries the path's end point to the
@@ -168,10 +177,12 @@ bool smoothPath(Path& path, double maxLength, double minLength, double maxAngleD
             reachedEnd = true;
             break;
         }
-        delete in[last];
+        removed.push_back(in[last]);
         start = last + 1;
     }
 
+    for (std::unique_ptr<PathPoint>& point : created)
+        point.release(); // the path owns them from here on
     // Every stretch ends where the next one starts; the path's last end is untouched.
     for (std::size_t i = 0; i + 1 < out.size(); ++i)
         out[i]->end = out[i + 1]->start;
@@ -179,9 +190,11 @@ bool smoothPath(Path& path, double maxLength, double minLength, double maxAngleD
         PathPoint* final = out.back();
         out.pop_back();
         out.back()->end = final->end;
-        delete final;
+        removed.push_back(final);
     }
     relink(path, out);
+    for (PathPoint* stretch : removed)
+        delete stretch;
     return replaced;
 }
 

@@ -1,7 +1,6 @@
 // The open command.
 #include "OpenCommand.h"
 
-#include "CliDialogs.h"
 #include "DocumentJson.h"
 
 #include <cstdio>
@@ -29,8 +28,7 @@ ExitStatus runOpen(std::span<const std::string> arguments, std::string& error) {
         return ExitStatus::BadUsage;
     }
 
-    CliDialogs dialogs;
-    dialogs.setImportResolution(flags.plotResolution);
+    const FlagDialogs dialogs(flags);
     CBrenvoxDoc document;
     if (!platform::openDocumentFile(document, positional.front()))
         return ExitStatus::Failed;

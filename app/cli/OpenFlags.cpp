@@ -1,6 +1,8 @@
 // Parsing the open flags.
 #include "OpenFlags.h"
 
+#include "params/ImportResolutionDialog.h"
+
 #include <charconv>
 
 namespace brenvox::cli {
@@ -46,10 +48,32 @@ bool takeOpenFlags(std::span<const std::string> arguments, OpenFlags& flags,
     return true;
 }
 
-OpeningOptions openingOptions(const OpenFlags& flags) {
-    OpeningOptions options;
-    options.askPlotResolution = [resolution = flags.plotResolution] { return resolution; };
-    return options;
+FlagDialogs::FlagDialogs(const OpenFlags& flags)
+    : m_flags(flags)
+    , m_previous(platform::setDialogService(this)) {}
+
+FlagDialogs::~FlagDialogs() {
+    platform::setDialogService(m_previous);
+}
+
+platform::DialogResult FlagDialogs::exec(platform::ModalDialog& dialog) {
+    if (dialog.templateId() == ImportResolutionDialog::dialogId && m_flags.plotResolution) {
+        if (auto* resolution = dynamic_cast<ImportResolutionDialog*>(&dialog)) {
+            const int answer = *m_flags.plotResolution;
+            resolution->initDialog();
+            if (answer == 1000) {
+                resolution->choose(ResolutionChoice::Dpi1000);
+            } else if (answer == 1016) {
+                resolution->choose(ResolutionChoice::Dpi1016);
+            } else {
+                resolution->choose(ResolutionChoice::Other);
+                resolution->setNumberText(QString::number(answer));
+            }
+            resolution->accept();
+            return platform::DialogResult::Ok;
+        }
+    }
+    return platform::DialogResult::Cancel;
 }
 
 } // namespace brenvox::cli

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/DrawingOpening.h"
+#include "platform/DialogService.h"
 
 #include <optional>
 #include <span>
@@ -35,7 +36,23 @@ bool takeOpenFlags(std::span<const std::string> arguments, OpenFlags& flags,
 // The whole text as a decimal integer in the range of int (an optional "+" first), or nothing.
 std::optional<int> parseInteger(std::string_view text);
 
-// The opening's questions answered from the flags.
-OpeningOptions openingOptions(const OpenFlags& flags);
+// Answers the dialogs of an opening from the flags, installed as the dialog service for its
+// lifetime (the one it replaced comes back afterwards). The import resolution dialog (242) is
+// run as an operator would: it opens, the choice follows the number (1000, 1016, otherwise the
+// third choice with the number typed) and OK stores it in InterfaceMsg. Without the flag, and
+// for every other dialog, the answer is Cancel.
+class FlagDialogs : public platform::DialogService {
+public:
+    explicit FlagDialogs(const OpenFlags& flags);
+    ~FlagDialogs() override;
+    FlagDialogs(const FlagDialogs&) = delete;
+    FlagDialogs& operator=(const FlagDialogs&) = delete;
+
+    platform::DialogResult exec(platform::ModalDialog& dialog) override;
+
+private:
+    OpenFlags m_flags;
+    platform::DialogService* m_previous;
+};
 
 } // namespace brenvox::cli

@@ -1,7 +1,7 @@
 // The save command.
 #include "SaveCommand.h"
 
-#include "CliDialogs.h"
+#include "SaveFileAnswer.h"
 
 #include "app/BrenvoxDoc.h"
 
@@ -61,14 +61,18 @@ ExitStatus runSave(std::span<const std::string> arguments, std::string& error) {
         return ExitStatus::BadUsage;
     }
 
-    CliDialogs dialogs;
-    dialogs.setImportResolution(flags.plotResolution);
     CBrenvoxDoc document;
-    if (!platform::openDocumentFile(document, positional[0]))
-        return ExitStatus::Failed;
+    {
+        const FlagDialogs openingDialogs(flags);
+        if (!platform::openDocumentFile(document, positional[0]))
+            return ExitStatus::Failed;
+    }
 
-    dialogs.setImportResolution(targetResolution);
-    CliSaveFileDialog fileDialog(out);
+    // Saving as a plot file asks the same resolution question, answered with the target.
+    OpenFlags savingFlags = flags;
+    savingFlags.plotResolution = targetResolution;
+    const FlagDialogs savingDialogs(savingFlags);
+    const SaveFileAnswer fileDialog(out);
     const SaveResult result = document.OnFileSave();
     if (!fileDialog.filterMismatch().isEmpty()) {
         std::fprintf(stderr, "brenvox-cli: this document saves only as %s\n",

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -17,6 +18,7 @@
 namespace brenvox {
 namespace {
 
+using test::Corner;
 using test::Corners;
 using test::LayerSpec;
 
@@ -158,7 +160,7 @@ std::vector<LayerSpec> randomDrawing(unsigned seed) {
         for (int p = 0; p < pathCount; ++p) {
             const double x = integer(0, 20) * scale;
             const double y = integer(0, 20) * scale;
-            switch (integer(0, 4)) {
+            switch (integer(0, 5)) {
             case 0:
                 layer.paths.push_back({{x, y}});
                 break;
@@ -173,6 +175,20 @@ std::vector<LayerSpec> randomDrawing(unsigned seed) {
                 layer.paths.push_back(
                     {{x, y}, {x + scale, y}, {x + scale, y + scale}, {x + 0.004, y - 0.003}});
                 break;
+            case 3:
+                if (!layer.paths.empty()) {
+                    // A piece that meets the previous path at one of its ends, within the
+                    // tolerance or just outside it, so that joining finds work of every kind.
+                    const Corners& previous = layer.paths.back();
+                    const Corner end = integer(0, 1) ? previous.back() : previous.front();
+                    const double nudge = integer(0, 1) ? 0.009 : 0.011;
+                    Corners piece{{end.first + nudge, end.second}, {x, y}};
+                    if (integer(0, 1))
+                        std::reverse(piece.begin(), piece.end());
+                    layer.paths.push_back(piece);
+                    break;
+                }
+                [[fallthrough]];
             default:
                 layer.paths.push_back(arc(x, y, integer(3, 80), integer(21, 60), integer(-14, 14)));
                 break;

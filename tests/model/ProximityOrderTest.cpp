@@ -61,23 +61,23 @@ LayerRing randomLayer(std::mt19937& random, std::size_t pathCount, int grid, boo
             return odd[oddIndex(random)];
         return static_cast<double>(coordinate(random));
     };
-    test::LayerSpec spec{1, {}};
+    test::LayerSpec layer{1, {}};
     for (std::size_t i = 0; i < pathCount; ++i) {
         const int kind = percent(random);
-        if (kind < 15 && !spec.paths.empty()) {
-            spec.paths.push_back(spec.paths[std::uniform_int_distribution<std::size_t>(
-                0, spec.paths.size() - 1)(random)]);
+        if (kind < 15 && !layer.paths.empty()) {
+            layer.paths.push_back(layer.paths[std::uniform_int_distribution<std::size_t>(
+                0, layer.paths.size() - 1)(random)]);
         } else if (kind < 30) {
-            spec.paths.push_back({{value(), value()}});
+            layer.paths.push_back({{value(), value()}});
         } else {
             Corners corners{{value(), value()}};
             const int stretches = 1 + percent(random) % 3;
             for (int s = 0; s < stretches; ++s)
                 corners.emplace_back(value(), value());
-            spec.paths.push_back(corners);
+            layer.paths.push_back(corners);
         }
     }
-    LayerRing ring = buildDrawing({spec});
+    LayerRing ring = buildDrawing({layer});
     int32_t position = 0;
     for (Path& path : ringOf(ring.head()->paths))
         path.word = position++;

@@ -57,22 +57,43 @@ Corner middle(const Corner& a, const Corner& b) {
 }
 
 TEST(SmoothPath, ElevenStretchesTurningTenDegreesBecomeACurveButTheLastStays) {
+    // The same arc in four orientations: headed west it crosses the direction where angles
+    // wrap from pi to -pi, headed north or south the vertical where arcsin turns back.
+    for (double heading : {-50.0, 40.0, 130.0, 220.0}) {
+        SCOPED_TRACE(testing::Message() << "first heading " << heading);
+        const Corners before = polyline({1000, 1000}, std::vector<double>(11, 30),
+                                        std::vector<double>(10, 10), heading);
+        LayerRing ring = buildDrawing({{1, {before}}});
+        Path& path = *ring.head()->paths;
+        ASSERT_EQ(smoothingMaxLength(path), 24); // 80 * 0.3: the box is below 40000
+
+        EXPECT_TRUE(smoothPath(path, 24, 20, 41, 15));
+        expectSoundAndAnchored(path, before);
+        // The ten stretches of the run leave one curve point per corner triple (the step
+        // 400 / 60 exceeds 1, so only t = 0): the middles of the first nine sides. The curve
+        // ends at the corner where the last stretch, which was not part of the run, starts.
+        Corners expected{before[0]};
+        for (std::size_t i = 0; i < 9; ++i)
+            expected.push_back(middle(before[i], before[i + 1]));
+        expected.push_back(before[10]);
+        expected.push_back(before[11]);
+        EXPECT_EQ(cornersOf(path), expected);
+    }
+}
+
+TEST(SmoothPath, ARunThatReachesTheEndEndsAtTheLastCorner) {
+    // Stretches of 22, shorter than the maximum length 80: the last one, without a next, belongs
+    // to the run as well.
     const Corners before =
-        polyline({100, 100}, std::vector<double>(11, 30), std::vector<double>(10, 10), -50);
+        polyline({10, 10}, std::vector<double>(6, 22), std::vector<double>(5, 8));
     LayerRing ring = buildDrawing({{1, {before}}});
     Path& path = *ring.head()->paths;
-    ASSERT_EQ(smoothingMaxLength(path), 24); // 80 * 0.3: the box is below 40000
-
-    EXPECT_TRUE(smoothPath(path, 24, 20, 41, 15));
+    EXPECT_TRUE(smoothPath(path, 80, 20, 41, 15));
     expectSoundAndAnchored(path, before);
-    // The ten stretches of the run leave one curve point per corner triple (the step 400 / 60
-    // exceeds 1, so only t = 0): the middles of the first nine sides. The curve ends at the
-    // corner where the last stretch, which was not part of the run, starts.
     Corners expected{before[0]};
-    for (std::size_t i = 0; i < 9; ++i)
+    for (std::size_t i = 0; i < 5; ++i)
         expected.push_back(middle(before[i], before[i + 1]));
-    expected.push_back(before[10]);
-    expected.push_back(before[11]);
+    expected.push_back(before[6]);
     EXPECT_EQ(cornersOf(path), expected);
 }
 

@@ -2,6 +2,7 @@
 #include "params/Startup.h"
 #include "params/InterfaceSettings.h"
 #include "params/RegMsg.h"
+#include "platform/MessageService.h"
 #include "texts/LanguageFile.h"
 #include "texts/TextTable.h"
 
@@ -161,16 +162,19 @@ TEST_F(StartupTest, SettingsFilesOfWrongLengthAreCompleted) {
     EXPECT_EQ(regMsg[59721], '\x01');
 }
 
-TEST_F(StartupTest, UnusableFilesAreLeftAndStartUpGoesOn) {
+TEST_F(StartupTest, UnusableFilesAreLeftAndStartUpGoesOnSilently) {
+    const platform::RecordingMessageService messages;
     fs::create_directory(m_home / "che1.txt");
+    fs::create_directory(m_home / "RegMsg");
     fs::create_directory(m_home / "InterfaceMsg");
     fs::create_directory(m_home / "language");
     runStartup();
     EXPECT_TRUE(fs::is_directory(m_home / "che1.txt"));
     EXPECT_TRUE(fs::is_directory(m_home / "InterfaceMsg"));
+    EXPECT_TRUE(fs::is_directory(m_home / "RegMsg"));
     EXPECT_TRUE(fs::is_regular_file(m_home / "che2.txt"));
-    EXPECT_EQ(fs::file_size(m_home / "RegMsg"), 65000u);
     EXPECT_TRUE(tableIsBuiltIn());
+    EXPECT_TRUE(messages.texts().isEmpty());
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 // brenvox-cli open, run as a process: exit status, messages and the document JSON.
+#include "params/InterfaceSettings.h"
 #include "params/ParameterFiles.h"
 #include "params/RegMsg.h"
 #include "support/TestSupport.h"
@@ -230,6 +231,62 @@ TEST_F(Cli, MessagesComeFromTheChosenLanguageFile) {
         runCli({QStringLiteral("open"), QString::fromStdString((m_dir / "none.plt").string())});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, QStringLiteral("Message: File does not exist!\n"));
+}
+
+TEST_F(Cli, PlotResolutionAnswersTheDialogWhichRemembersIt) {
+    struct Case {
+        const char* flag;
+        double resolution;
+        int32_t remembered;
+    };
+    const Case cases[] = {
+        {"1000", 1000, 1000}, {"1016", 1016, 1016}, {"508", 508, 508}, {"5000", 5000, 2000}};
+    const QString file = write("a.plt", "SP1;PU0,0;PD5,5;SP0;");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flag);
+        const QJsonObject document =
+            openDocument({file, QStringLiteral("--plot-resolution"), QString::fromUtf8(c.flag)});
+        EXPECT_EQ(document[QStringLiteral("resolution")].toDouble(), c.resolution);
+        EXPECT_EQ(readInterfaceSettings(interfaceMsgPath()).settings.importResolution,
+                  c.remembered);
+    }
+    // Without the flag the dialog is cancelled: nothing changes in InterfaceMsg.
+    const QJsonObject document = openDocument({file});
+    EXPECT_EQ(document[QStringLiteral("resolution")].toDouble(), 1016.0);
+    EXPECT_EQ(readInterfaceSettings(interfaceMsgPath()).settings.importResolution, 2000);
+}
+
+TEST_F(Cli, OpenPrintsStitchFilesWithTheirResolution) {
+    std::string header = "LA:fixture         \rST:      4\rCO:  2\r";
+    header.resize(512, ' ');
+    // x+1, then y+9 with a colour change, then x-3 (DST units are 4 drawing units).
+    const std::string dst = header + std::string("\x00\x00\x03\x01\x00\x03\x20\x00\xC3"
+                                                 "\x00\x02\x03\x00\x02\x03\x00\x00\xF3",
+                                                 18);
+    // Stitches of 5 and 7 units, a colour change without movement, a move and a stitch back.
+    const std::string dsb = header + std::string("\x80\x00\x05\x80\x07\x00\x89\x00\x00"
+                                                 "\xA0\x00\x01\xA0\x00\x02\xF8\x00\x00",
+                                                 18);
+    struct Case {
+        const char* name;
+        const std::string& bytes;
+        double resolution, width, height;
+    };
+    const Case cases[] = {{"design.dst", dst, 1016, 24, 36}, {"design.dsb", dsb, 254, 5, 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The resolution flag belongs to plot files; stitch files do not ask.
+        const QJsonObject document = openDocument(
+            {write(c.name, c.bytes), QStringLiteral("--plot-resolution"), QStringLiteral("1000")});
+        EXPECT_EQ(document[QStringLiteral("kind")].toInt(), 1);
+        EXPECT_EQ(document[QStringLiteral("resolution")].toDouble(), c.resolution);
+        EXPECT_EQ(document[QStringLiteral("width")].toDouble(), c.width);
+        EXPECT_EQ(document[QStringLiteral("height")].toDouble(), c.height);
+        const QJsonArray layers = document[QStringLiteral("layers")].toArray();
+        ASSERT_EQ(layers.size(), 2);
+        EXPECT_EQ(layers[0][QStringLiteral("pen")].toInt(), 1);
+        EXPECT_EQ(layers[1][QStringLiteral("pen")].toInt(), 2);
+    }
 }
 
 } // namespace
