@@ -5,6 +5,9 @@
 
 #include "texts/CodePage.h"
 
+#include <QCryptographicHash>
+
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 
@@ -113,6 +116,33 @@ void writeParams(JsonWriter& json, const EngraveParamTable& table) {
     json.endObject();
 }
 
+// The picture's description and a digest of its converted rows: `width` bytes of each row
+// without the padding, bottom row first.
+void writePicture(JsonWriter& json, const Picture& picture, const std::vector<uint8_t>& pixels) {
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    const std::size_t rowLength = std::size_t(std::max(picture.rowLength, 0));
+    const std::size_t width = std::size_t(std::max(picture.width, 0));
+    for (std::size_t row = 0; row < std::size_t(std::max(picture.height, 0)); ++row) {
+        if ((row + 1) * rowLength > pixels.size() || width > rowLength)
+            break;
+        digest.addData(QByteArrayView(pixels.data() + row * rowLength, qsizetype(width)));
+    }
+    json.beginObject();
+    json.key("width");
+    json.value(picture.width);
+    json.key("height");
+    json.value(picture.height);
+    json.key("bitsPerPixel");
+    json.value(picture.bitsPerPixel);
+    json.key("xPelsPerMeter");
+    json.value(picture.xPelsPerMeter);
+    json.key("yPelsPerMeter");
+    json.value(picture.yPelsPerMeter);
+    json.key("pixelsSha256");
+    json.value(digest.result().toHex().toStdString());
+    json.endObject();
+}
+
 } // namespace
 
 std::string documentJson(const DrawingOpening& document) {
@@ -141,6 +171,10 @@ std::string documentJson(const DrawingOpening& document) {
     if (document.kind != DocumentKind::Empty) {
         json.key("params");
         writeParams(json, document.params);
+    }
+    if (document.kind == DocumentKind::Bitmap) {
+        json.key("picture");
+        writePicture(json, document.picture, document.pixels);
     }
     json.endObject();
     json.newline();

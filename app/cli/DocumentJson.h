@@ -11,7 +11,9 @@ namespace brenvox::cli {
 // the pen list (colour as [r, g, b], pen, order, name in UTF-8), the layers, each with its pen
 // and paths (closed, dot, box as [minx, miny, maxx, maxy], points as the corner points [x, y]:
 // the start of the first stretch, then the end of every stretch), and the parameter records
-// that differ from a constructed table, keyed by record number, with the fields that differ.
+// that differ from a constructed table, keyed by record number, with the fields that differ,
+// and a bitmap drawing's picture (width, height, bitsPerPixel, xPelsPerMeter, yPelsPerMeter,
+// pixelsSha256: the SHA-256 of the converted rows, `width` bytes each, bottom row first).
 // Keys that do not apply to the document are left out. One line, ending in a newline.
 std::string documentJson(const DrawingOpening& document);
 

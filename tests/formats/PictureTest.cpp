@@ -1,5 +1,5 @@
 // Reading BMP files that users have and files that lie, converting them, writing them back.
-#include "BmpFiles.h"
+#include "support/BmpFiles.h"
 
 #include "formats/Picture.h"
 #include "platform/MessageService.h"
