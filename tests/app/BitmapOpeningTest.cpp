@@ -12,7 +12,7 @@
 namespace brenvox {
 namespace {
 
-using test::BmpSpec;
+using test::BmpFields;
 
 class BitmapOpening : public testing::Test {
 protected:
@@ -28,15 +28,15 @@ protected:
 
     // A 3 x 2 true-colour picture: the bottom row white, black, white; the top row black,
     // black, white.
-    static BmpSpec picture(int32_t pelsPerMeter) {
-        BmpSpec spec;
-        spec.width = 3;
-        spec.height = 2;
-        spec.bitsPerPixel = 24;
-        spec.xPelsPerMeter = pelsPerMeter;
-        spec.yPelsPerMeter = 1000;
-        spec.rows = {{255, 255, 255, 0, 0, 0, 255, 255, 255}, {0, 0, 0, 0, 0, 0, 255, 255, 255}};
-        return spec;
+    static BmpFields picture(int32_t pelsPerMeter) {
+        BmpFields fields;
+        fields.width = 3;
+        fields.height = 2;
+        fields.bitsPerPixel = 24;
+        fields.xPelsPerMeter = pelsPerMeter;
+        fields.yPelsPerMeter = 1000;
+        fields.rows = {{255, 255, 255, 0, 0, 0, 255, 255, 255}, {0, 0, 0, 0, 0, 0, 255, 255, 255}};
+        return fields;
     }
 
     std::filesystem::path m_dir = test::makeTempDir("bitmap");
@@ -100,7 +100,7 @@ TEST_F(BitmapOpening, AbsurdResolutionSaturatesTheScanPrecision) {
 }
 
 TEST_F(BitmapOpening, RefusedPictureGoesOnToTheVectorReaders) {
-    BmpSpec fourBit;
+    BmpFields fourBit;
     fourBit.width = 8;
     fourBit.height = 2;
     fourBit.bitsPerPixel = 4;
@@ -125,9 +125,9 @@ TEST_F(BitmapOpening, PictureRecognisedByContentWhateverItsName) {
 }
 
 TEST_F(BitmapOpening, PictureFollowedByAnAppendixDoesNotTakeTheDefaults) {
-    BmpSpec spec = picture(2835);
-    spec.appendix = std::string(64, '\0');
-    ASSERT_TRUE(open(write("document.carve", test::makeBmp(spec))));
+    BmpFields fields = picture(2835);
+    fields.appendix = std::string(64, '\0');
+    ASSERT_TRUE(open(write("document.carve", test::makeBmp(fields))));
     EXPECT_EQ(m_result.kind, DocumentKind::Bitmap);
     EXPECT_EQ(m_result.params[0].workMode, 0);
     EXPECT_EQ(m_result.params[300].workMode, 0);

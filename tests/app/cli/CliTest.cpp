@@ -293,15 +293,15 @@ TEST_F(Cli, OpenPrintsStitchFilesWithTheirResolution) {
 
 TEST_F(Cli, OpenPrintsPicturesWithTheirDigest) {
     // 5 x 2 at 8 bits: the bottom row dark, light, dark, light, dark, the top row all light.
-    test::BmpSpec spec;
-    spec.width = 5;
-    spec.height = 2;
-    spec.bitsPerPixel = 8;
-    spec.xPelsPerMeter = 0;
-    spec.yPelsPerMeter = 11811;
-    spec.palette = {{10, 10, 10, 0}, {240, 240, 240, 0}};
-    spec.rows = {{0, 1, 0, 1, 0}, {1, 1, 1, 1, 1}};
-    const QJsonObject document = openDocument({write("picture.bmp", test::makeBmp(spec))});
+    test::BmpFields fields;
+    fields.width = 5;
+    fields.height = 2;
+    fields.bitsPerPixel = 8;
+    fields.xPelsPerMeter = 0;
+    fields.yPelsPerMeter = 11811;
+    fields.palette = {{10, 10, 10, 0}, {240, 240, 240, 0}};
+    fields.rows = {{0, 1, 0, 1, 0}, {1, 1, 1, 1, 1}};
+    const QJsonObject document = openDocument({write("picture.bmp", test::makeBmp(fields))});
     EXPECT_EQ(document[QStringLiteral("kind")].toInt(), 2);
     EXPECT_EQ(document[QStringLiteral("resolution")].toDouble(), 1016.0);
     EXPECT_EQ(document[QStringLiteral("width")].toDouble(), 5.0);
@@ -327,12 +327,12 @@ TEST_F(Cli, OpenPrintsPicturesWithTheirDigest) {
 }
 
 TEST_F(Cli, RefusedPictureEndsInTheDataMessage) {
-    test::BmpSpec spec;
-    spec.width = 8;
-    spec.height = 2;
-    spec.bitsPerPixel = 4;
-    spec.rows = {{0x01, 0x10, 0, 0}, {0x10, 0x01, 0, 0}};
-    const CliRun run = runCli({QStringLiteral("open"), write("four.bmp", test::makeBmp(spec))});
+    test::BmpFields fields;
+    fields.width = 8;
+    fields.height = 2;
+    fields.bitsPerPixel = 4;
+    fields.rows = {{0x01, 0x10, 0, 0}, {0x10, 0x01, 0, 0}};
+    const CliRun run = runCli({QStringLiteral("open"), write("four.bmp", test::makeBmp(fields))});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, QStringLiteral("Message: 非合法位图!\nMessage: 文件数据有错!\n"));
     EXPECT_TRUE(run.out.isEmpty());
