@@ -532,6 +532,10 @@ const FontOutlines::Glyph& FontOutlines::glyph(char32_t character, int level) {
     auto found = m_impl->cache.find(key);
     if (found != m_impl->cache.end())
         return found->second;
+    // Texts may name any of a million characters: the cache is emptied rather than grown
+    // without bound. The caller holds no glyph across this call.
+    if (m_impl->cache.size() >= 16384)
+        m_impl->cache.clear();
     Glyph glyph;
     FT_Face face = m_impl->face;
     FT_UInt index = FT_Get_Char_Index(face, character);

@@ -444,6 +444,8 @@ void Builder::emitText(const Entity& entity, const Affine& map, int colour, Grou
         placed.reserve(contour.size());
         for (const Vec2& p : contour)
             placed.push_back(vertex(toWorld.apply(p)));
+        if (!spend(1))
+            break;
         PlodrexOutline outline{};
         outline.vertexCount = static_cast<int32_t>(placed.size());
         outline.closed = 1;
@@ -480,7 +482,7 @@ void Builder::emitBlock(int blockIndex, const Affine& map, const Context& contex
             break;
         emit(entity, inner, *child);
     }
-    if (!spend(1))
+    if (!spend(kReferenceCost))
         return;
     group.references.emplace_back(referenceName, std::move(child));
 }
@@ -653,7 +655,7 @@ void Builder::emit(const Entity& entity, const Context& context, GroupBuilder& g
                 addReady(*fill, points, true, colour, lineType);
             }
         }
-        if (spend(1))
+        if (spend(kReferenceCost))
             group.references.emplace_back(m_hatch, std::move(fill));
         return;
     }
@@ -666,7 +668,7 @@ void Builder::emit(const Entity& entity, const Context& context, GroupBuilder& g
         for (const Vec2& p : entity.points)
             points.push_back(world.apply(p));
         addReady(*annotation, points, false, colour, lineType);
-        if (spend(1))
+        if (spend(kReferenceCost))
             group.references.emplace_back(m_dimension, std::move(annotation));
         return;
     }
@@ -818,7 +820,7 @@ void Builder::build() {
     std::vector<std::vector<PlodrexEntity>> perLayer(m_model.layers.size());
     int32_t delivered = 0;
     for (const Entity& entity : m_model.entities) {
-        if (m_notes & PLODREX_NOTE_ELEMENT_LIMIT)
+        if ((m_notes & PLODREX_NOTE_ELEMENT_LIMIT) || !spend(6)) // the entity and its group
             break;
         GroupBuilder builder;
         emit(entity, top, builder);

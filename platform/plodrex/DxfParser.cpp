@@ -727,7 +727,7 @@ void Parser::entity(const Record& record) {
         return; // attribute templates of a block are not drawn
 
     Entity entity;
-    if (!spend(1))
+    if (!spend(8)) // an entity record takes about eight units of memory
         return;
     if (!common(record, entity)) {
         if (type == "POLYLINE") {
