@@ -20,16 +20,20 @@ struct Bounds {
 };
 
 // Moves the drawing so that its bounding box starts at (offsetX, offsetY) and turns the y axis
-// over (file y up becomes drawing y down); clears every `dot` flag. Returns the extent.
+// over (file y up becomes drawing y down); clears every `dot` flag. The extent is taken from the
+// paths' boxes. Returns it (width and height); zero for a drawing without paths.
 DrawingSize normaliseDrawing(PenLayer* head, double offsetX, double offsetY);
 
 // Removes paths that are a single position (one stretch, start equal to end), except a layer's
 // only path.
 void dropIsolatedPositions(PenLayer* head);
 
-// Reorders the paths of every layer nearest-first, starting from the layer's first path. Paths
-// are never reversed. Runs in about n log n per layer with exactly the order of the plain
-// quadratic scan: on equal distances the earliest remaining path in ring order wins.
+// Reorders the paths of every layer nearest-first, starting from the layer's first path, which
+// stays the head. The distance of a candidate is the least squared distance between its two ends
+// (start of the first stretch, end of the last) and those of the path chosen last; on equal
+// distances the earliest remaining path in ring order wins. An end with an infinite or NaN
+// coordinate is infinitely far from every end. Paths are never reversed. Runs in about n log n
+// per layer with exactly the order of the plain quadratic scan.
 void orderPathsByProximity(PenLayer* head);
 
 // Joins neighbouring open paths whose ends lie within `tolerance` in x and y, and closes paths
@@ -39,15 +43,20 @@ void joinPaths(PenLayer* head, double tolerance);
 // Reverses the direction of a path; the former last stretch becomes the first. The box stays.
 void reversePath(Path& path);
 
-// Sets the path's box to the exact extent of both points of every stretch.
+// Sets the path's box to the exact extent of both points of every stretch, skipping NaN
+// coordinates as drawingBounds does.
 void fitPathBounds(Path& path);
 
-// Fits every path's box, then returns the extent over all paths of all layers.
+// Fits every path's box, then returns the exact extent over all paths of all layers; all zero for
+// a drawing without paths. NaN coordinates are skipped (an extent is NaN only when every value of
+// it is NaN).
 Bounds drawingBounds(PenLayer* head);
 
 // Shrinks a drawing whose bounding-box area is 200000000 square units or more by the integer
 // divisor F (area * 3.3333333333333334e-9 + 2, truncated): coordinates and `resolution` are
-// multiplied by 1/F and F is stored in `scaleDivisor`. Otherwise nothing changes.
+// multiplied by 1/F and F is stored in `scaleDivisor`. Otherwise nothing changes. The box is
+// that of drawingBounds (every path's box is refitted). An infinite area saturates F to the
+// largest 32-bit value; a NaN area (an infinite side times an empty one) changes nothing.
 void reduceOversize(PenLayer* head, double& resolution, int32_t& scaleDivisor);
 
 } // namespace brenvox

@@ -176,6 +176,25 @@ void freeRing(PathPoint* head);
 void freeRing(Path* head);
 void freeRing(PenLayer* head);
 
+// Visits every node of the ring once, in ring order, and unlinks and frees (with `freeRing`,
+// so with everything it owns) each node for which `remove(node)` is true. The predicate sees the
+// ring as the walk has left it so far. The head moves on when the head goes; an emptied ring
+// gives null.
+template <class T, class Remove>
+void ringEraseIf(T*& head, Remove remove) {
+    std::size_t remaining = ringSize(head);
+    T* node = head;
+    while (remaining-- > 0 && node) {
+        if (remove(*node)) {
+            T* successor = ringUnlink(head, node);
+            freeRing(node);
+            node = successor;
+        } else {
+            node = node->next;
+        }
+    }
+}
+
 // Move-only owner of a ring head; frees the ring in its destructor. Code that hands the ring
 // on says so with `release()`.
 template <class T>

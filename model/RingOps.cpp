@@ -110,20 +110,7 @@ void insertLayerSorted(PenLayer*& head, PenLayer* layer) {
 }
 
 void pruneEmptyLayers(PenLayer*& head) {
-    if (!head)
-        return;
-    // Every layer is looked at exactly once, whatever goes, so count the lap first.
-    std::size_t remaining = ringSize(head);
-    PenLayer* layer = head;
-    while (remaining-- > 0 && layer) {
-        if (!layer->paths || !layer->paths->points) {
-            PenLayer* successor = ringUnlink(head, layer);
-            freeRing(layer);
-            layer = successor;
-        } else {
-            layer = layer->next;
-        }
-    }
+    ringEraseIf(head, [](const PenLayer& layer) { return !layer.paths || !layer.paths->points; });
 }
 
 void scaleDrawing(PenLayer* head, double factor) {

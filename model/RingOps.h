@@ -1,4 +1,5 @@
-// The list operations on drawings that every subsystem uses: copy, free, find, insert, prune, scale.
+// The list operations on drawings that every subsystem uses: copy, free, find, insert, prune,
+// scale.
 #pragma once
 
 #include "PenLayer.h"

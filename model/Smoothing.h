@@ -9,7 +9,9 @@ namespace brenvox {
 // `maxLength` and `minLength` are stretch lengths in drawing units, the angles in degrees: a
 // turn above `maxAngleDegrees` is a corner that ends a run, one up to `thresholdDegrees` keeps
 // any stretch longer than `minLength` in the run. Returns whether anything was replaced. A path
-// of fewer than three stretches is left unchanged. The box is not refitted.
+// of fewer than three stretches is left unchanged. The box is not refitted. The path's ring is
+// whole on entry and on return; the first and the last corner never move. Corner points are
+// truncated and curve points rounded to 32-bit integers, saturating beyond that range.
 bool smoothPath(Path& path, double maxLength, double minLength, double maxAngleDegrees,
                 double thresholdDegrees);
 

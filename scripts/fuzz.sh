@@ -11,6 +11,9 @@ CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithD
 cmake --build "$build" --target "fuzz_$1"
 mkdir -p "fuzz/artifacts/$1"
 work=$(mktemp -d)
-cp -r "fuzz/corpus/$1/." "$work/" 2>/dev/null || true
+# Seeds: the target's own folder, or the folder of its family (plot_reader takes fuzz/corpus/plot).
+for seeds in "fuzz/corpus/$1" "fuzz/corpus/${1%%_*}"; do
+    if [ -d "$seeds" ]; then cp -r "$seeds/." "$work/"; break; fi
+done
 BRENVOX_HOME=$(mktemp -d) "$build/bin/fuzz_$1" -max_total_time="${2:-60}" \
     -artifact_prefix="fuzz/artifacts/$1/" "$work"

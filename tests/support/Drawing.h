@@ -15,6 +15,8 @@ using Corners = std::vector<Corner>;
 struct LayerSpec {
     uint16_t pen = 1;
     std::vector<Corners> paths; // each path by its corner points; one corner makes a dot
+
+    bool operator==(const LayerSpec&) const = default;
 };
 
 // A ring of layers in the given order (not sorted), every path with its box fitted.

@@ -1,0 +1,171 @@
+// Opening a drawing file: the readers in their order, then the vector post-processing.
+#include "DrawingOpening.h"
+
+#include "formats/PlotReader.h"
+#include "formats/StitchReader.h"
+#include "model/CleanUp.h"
+#include "model/RingOps.h"
+#include "model/Smoothing.h"
+#include "params/ParameterFiles.h"
+#include "platform/MessageService.h"
+#include "texts/TextTable.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace brenvox {
+
+namespace {
+
+// The tolerance every opening joins path ends with, in drawing units.
+constexpr double joinToleranceUnits = 0.01;
+
+// True, with the file's length, when the file can be opened for reading. A directory cannot.
+bool openForReading(const std::string& path, int64_t& lengthBytes) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat status {};
+    const bool ok = ::fstat(fd, &status) == 0 && !S_ISDIR(status.st_mode);
+    ::close(fd);
+    lengthBytes = ok ? static_cast<int64_t>(status.st_size) : 0;
+    return ok;
+}
+
+// A reader of vector files: true when it recognised the file and stored a non-empty drawing,
+// its size, resolution and kind in `out`.
+using VectorReader = bool (*)(const std::string& path, const OpeningOptions& options,
+                              DrawingOpening& out);
+
+// Plot files, and the plot part of vector document files. Document files keep their own
+// resolution, so only other plot files ask for one and are ordered and joined.
+bool loadPlotFile(const std::string& path, const OpeningOptions& options, DrawingOpening& out) {
+    const PlotReader reader; // zero offsets: the drawing starts at (0, 0)
+    PenLayer* head = nullptr;
+    if (!reader.readPlotFile(path, head))
+        return false;
+    LayerRing layers(head);
+    pruneEmptyLayers(layers.headRef());
+    if (layers.empty())
+        return false;
+    DrawingSize size;
+    if (!hasCarveExtension(path)) {
+        if (options.askPlotResolution) {
+            if (const std::optional<int> chosen = options.askPlotResolution())
+                out.resolution = *chosen;
+        }
+        size = reader.normaliseDrawing(layers.head());
+        orderPathsByProximity(layers.head());
+        joinPaths(layers.head(), joinToleranceUnits);
+    } else {
+        size = reader.normaliseDrawing(layers.head());
+    }
+    out.width = size.width;
+    out.height = size.height;
+    out.layers = std::move(layers);
+    out.kind = DocumentKind::Vector;
+    return true;
+}
+
+// Drawing units per inch of the stitch readers' coordinates: DSB keeps its 0.1 mm file units,
+// the DST reader multiplies them by 4.
+constexpr double dsbResolution = 254.0;
+constexpr double dstResolution = 1016.0;
+
+// Takes over a stitch drawing with the reader's own normalisation.
+bool takeStitchDrawing(const StitchReader& reader, LayerRing layers, double resolution,
+                       DrawingOpening& out) {
+    pruneEmptyLayers(layers.headRef());
+    if (layers.empty())
+        return false;
+    const DrawingSize size = reader.normaliseStitches(layers.head());
+    out.width = size.width;
+    out.height = size.height;
+    out.resolution = resolution;
+    out.layers = std::move(layers);
+    out.kind = DocumentKind::Vector;
+    return true;
+}
+
+bool loadDsbFile(const std::string& path, const OpeningOptions&, DrawingOpening& out) {
+    const StitchReader reader; // zero offsets: the drawing starts at (0, 0)
+    LayerRing layers;
+    return reader.readDsb(path, layers) &&
+           takeStitchDrawing(reader, std::move(layers), dsbResolution, out);
+}
+
+bool loadDstFile(const std::string& path, const OpeningOptions&, DrawingOpening& out) {
+    const StitchReader reader;
+    LayerRing layers;
+    return reader.readDst(path, layers) &&
+           takeStitchDrawing(reader, std::move(layers), dstResolution, out);
+}
+
+// The vector readers in the order they are tried; the first that yields a drawing wins. DSB
+// comes before DST because DSB headers start with the same text that marks a DST file.
+constexpr VectorReader vectorReaders[] = {
+    loadPlotFile,
+    loadDsbFile,
+    loadDstFile,
+};
+
+// What every vector drawing receives, whatever file it came from; then the last-used pen
+// parameters and the pen colours for drawings that do not bring their own.
+void postProcessVector(const std::string& path, DrawingOpening& out) {
+    smoothDrawing(out.layers.head());
+    reduceOversize(out.layers.head(), out.resolution, out.scaleDivisor);
+    if (hasCarveExtension(path))
+        return;
+    const std::string regMsg = regMsgPath();
+    loadPenTable(regMsg, out.params);
+    out.penList = buildPenList(regMsg, out.layers.head(), textTable().text(5, 8));
+}
+
+} // namespace
+
+bool hasCarveExtension(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const std::size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || dot < nameStart)
+        return false;
+    const std::string_view extension = std::string_view(path).substr(dot + 1);
+    constexpr std::string_view carve = "carve";
+    if (extension.size() != carve.size())
+        return false;
+    for (std::size_t i = 0; i < carve.size(); ++i) {
+        const char c = extension[i];
+        const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        if (lower != carve[i])
+            return false;
+    }
+    return true;
+}
+
+bool openDrawingFile(const std::string& path, const OpeningOptions& options, DrawingOpening& out) {
+    out.dataCoordinatePosition = readDataCoordinatePosition(regMsgPath());
+    int64_t lengthBytes = 0; // what the picture reader checks a picture's own size against
+    if (!openForReading(path, lengthBytes)) {
+        platform::showMessage(interfaceText(3, 0)); // "文件不存在!"
+        return false;
+    }
+
+    bool loaded = false;
+    for (const VectorReader reader : vectorReaders) {
+        if (reader(path, options, out)) {
+            loaded = true;
+            break;
+        }
+    }
+    if (!loaded) {
+        platform::showMessage(interfaceText(3, 2)); // "文件数据有错!"
+        return false;
+    }
+
+    if (out.kind == DocumentKind::Vector)
+        postProcessVector(path, out);
+    return true;
+}
+
+} // namespace brenvox

@@ -1,0 +1,66 @@
+// Opening a drawing file as a document does: recognising it, reading it and cleaning it up.
+#pragma once
+
+#include "model/PenListEntry.h"
+#include "model/Ring.h"
+#include "params/EngraveParamTable.h"
+#include "params/ImportResolutionDialog.h"
+#include "params/RegMsg.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace brenvox {
+
+// The document kinds: nothing loaded, a vector drawing, a bitmap picture.
+enum class DocumentKind : int32_t { Empty = 0, Vector = 1, Bitmap = 2 };
+
+// What a successful opening yields; the document takes these fields over.
+struct DrawingOpening {
+    DocumentKind kind = DocumentKind::Empty;
+    // Drawing units per inch. A new document starts with 1016 so that a cancelled resolution
+    // question leaves a usable value.
+    double resolution = 1016.0;
+    // The extent of the normalised drawing in drawing units (vector documents).
+    double width = 0.0;
+    double height = 0.0;
+    // The factor by which an oversized drawing was reduced; 1 when it was not.
+    int32_t scaleDivisor = 1;
+    // The vector drawing, ordered by pen, every path's box fitted.
+    LayerRing layers;
+    // Which point of the drawing's box goes to the machine's anchor, 1 to 9 in keypad order;
+    // every opening takes it from RegMsg, whatever the file.
+    int dataCoordinatePosition = DefaultDataCoordinatePosition;
+    // The engraving parameters: for vector drawings other than document files the last-used pen
+    // parameters from RegMsg; otherwise as constructed.
+    EngraveParamTable params;
+    // One entry per layer, in layer order, with colours and names from RegMsg; nothing when
+    // RegMsg cannot be read or the drawing is not a vector drawing from a plot or stitch file.
+    std::optional<std::vector<PenListEntry>> penList;
+};
+
+// How the opening asks the operator. A question left empty counts as cancelled.
+struct OpeningOptions {
+    // The import resolution question of plot files: the chosen resolution on OK (1000, 1016 or
+    // the typed integer), nothing on Cancel. By default the import resolution dialog (242), run
+    // through the installed dialog service, asks it and remembers the answer in InterfaceMsg.
+    std::function<std::optional<int>()> askPlotResolution = askImportResolution;
+};
+
+// Opens the file at `path` (UTF-8) into `out`, which must be fresh. The readers are tried in a
+// fixed order; the vector drawing is then smoothed and reduced when oversized and, unless it
+// comes from a document file, receives the pen parameters and pen list of RegMsg in the program
+// directory.
+//
+// Returns true on success, `out.kind` then says what was loaded. Returns false after showing the
+// reason through the message service: the file cannot be opened (3, 0) or no reader recognises
+// it (3, 2); `out.kind` then stays Empty and `out.layers` is empty.
+bool openDrawingFile(const std::string& path, const OpeningOptions& options, DrawingOpening& out);
+
+// True when the file name of `path` has the extension "carve" in any case ("A.CARVE").
+bool hasCarveExtension(const std::string& path);
+
+} // namespace brenvox

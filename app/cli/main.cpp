@@ -1,0 +1,79 @@
+// brenvox-cli: the system without windows, one verb per command.
+#include "OpenCommand.h"
+#include "OpenFlags.h"
+#include "SaveCommand.h"
+
+#include "params/Startup.h"
+
+#include <cstdio>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using namespace brenvox::cli;
+
+struct Verb {
+    std::string_view name;
+    std::string_view arguments; // the usage line after the name, open flags written as "{open}"
+    ExitStatus (*run)(std::span<const std::string> arguments, std::string& error);
+};
+
+// Every verb that opens a file takes the open flags.
+constexpr Verb verbs[] = {
+    {"open", "FILE {open}", runOpen},
+    {"save", "FILE OUT {open} [--target-resolution N]", runSave},
+};
+
+std::string usageLine(const Verb& verb) {
+    std::string line = "  brenvox-cli " + std::string(verb.name) + " ";
+    const std::string_view marker = "{open}";
+    const std::size_t at = verb.arguments.find(marker);
+    if (at == std::string_view::npos) {
+        line += verb.arguments;
+    } else {
+        line += verb.arguments.substr(0, at);
+        line += openFlagsUsage();
+        line += verb.arguments.substr(at + marker.size());
+    }
+    return line;
+}
+
+ExitStatus badUsage(const std::string& reason) {
+    if (!reason.empty())
+        std::fprintf(stderr, "brenvox-cli: %s\n", reason.c_str());
+    std::fprintf(stderr, "Usage:\n");
+    for (const Verb& verb : verbs)
+        std::fprintf(stderr, "%s\n", usageLine(verb).c_str());
+    std::fprintf(stderr, "Exit status: 0 success, 1 the operation failed, 2 bad usage.\n");
+    return ExitStatus::BadUsage;
+}
+
+ExitStatus run(const std::vector<std::string>& arguments) {
+    if (arguments.empty())
+        return badUsage("");
+    for (const Verb& verb : verbs) {
+        if (arguments.front() != verb.name)
+            continue;
+        std::string error;
+        const ExitStatus status =
+            verb.run(std::span<const std::string>(arguments).subspan(1), error);
+        return status == ExitStatus::BadUsage ? badUsage(error) : status;
+    }
+    if (arguments.front() == "--help" || arguments.front() == "-h") {
+        badUsage("");
+        return ExitStatus::Success;
+    }
+    return badUsage("unknown command " + arguments.front());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // The same first steps as the desktop program: texts, language files, settings files.
+    brenvox::runStartup();
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    return static_cast<int>(run(arguments));
+}

@@ -1,0 +1,248 @@
+// Reading and opening generated plot files of 10k to 1M stretches in three shapes.
+//
+// Each benchmark reports stretches per second and the peak memory the operation added, per
+// million stretches (from the process's resident-set high-water mark, reset before the run).
+// `bench_plot --generate SHAPE STRETCHES FILE` writes one of the files for outside comparisons.
+#include "app/DrawingOpening.h"
+#include "formats/PlotReader.h"
+#include "model/Ring.h"
+#include "platform/MessageService.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <malloc.h>
+#include <map>
+#include <random>
+#include <string>
+#include <utility>
+
+namespace {
+
+using namespace brenvox;
+
+enum class Shape { ShortPaths = 0, CurvyPaths = 1, MixedPens = 2 };
+
+void appendInt(std::string& text, long value) {
+    char buffer[24];
+    const int length = std::snprintf(buffer, sizeof buffer, "%ld", value);
+    text.append(buffer, static_cast<std::size_t>(length));
+}
+
+void appendPoint(std::string& text, long x, long y) {
+    appendInt(text, x);
+    text += ',';
+    appendInt(text, y);
+}
+
+// Small squares of four stretches on a grid, one pen, each its own pen-up move.
+std::string shortPaths(long stretches) {
+    std::string text = "IN;SP1;";
+    const long paths = stretches / 4;
+    const long columns = std::max(1L, static_cast<long>(std::sqrt(static_cast<double>(paths))));
+    for (long i = 0; i < paths; ++i) {
+        const long x = (i % columns) * 100;
+        const long y = (i / columns) * 100;
+        text += "PU";
+        appendPoint(text, x, y);
+        text += ";PD";
+        appendPoint(text, x + 60, y);
+        text += ',';
+        appendPoint(text, x + 60, y + 60);
+        text += ',';
+        appendPoint(text, x, y + 60);
+        text += ',';
+        appendPoint(text, x, y);
+        text += ';';
+    }
+    return text + "SP0;";
+}
+
+// Eight long spirals of short, gently turning stretches, the kind smoothing works on.
+std::string curvyPaths(long stretches) {
+    std::string text = "IN;SP1;";
+    const long perPath = std::max(1L, stretches / 8);
+    for (long path = 0; path < 8; ++path) {
+        const double centreX = 40000.0 * static_cast<double>(path % 4);
+        const double centreY = 40000.0 * static_cast<double>(path / 4);
+        for (long i = 0; i <= perPath; ++i) {
+            const double turn = static_cast<double>(i) * 0.02;
+            const double radius = 500.0 + 15000.0 * static_cast<double>(i) / perPath;
+            text += i == 0 ? "PU" : (i == 1 ? ";PD" : ",");
+            appendPoint(text, std::lround(centreX + radius * std::cos(turn)),
+                        std::lround(centreY + radius * std::sin(turn)));
+        }
+        text += ';';
+    }
+    return text + "SP0;";
+}
+
+// Paths of 1 to 12 stretches scattered over eight pens, the pen changing often.
+std::string mixedPens(long stretches) {
+    std::string text = "IN;";
+    std::mt19937 random(11);
+    long written = 0;
+    while (written < stretches) {
+        text += "SP";
+        appendInt(text, 1 + static_cast<long>(random() % 8));
+        text += ';';
+        for (int k = 0; k < 4 && written < stretches; ++k) {
+            const long count = 1 + static_cast<long>(random() % 12);
+            long x = static_cast<long>(random() % 100000);
+            long y = static_cast<long>(random() % 100000);
+            text += "PU";
+            appendPoint(text, x, y);
+            text += ";PD";
+            for (long s = 0; s < count; ++s) {
+                x += static_cast<long>(random() % 200) - 100;
+                y += static_cast<long>(random() % 200) - 100;
+                if (s > 0)
+                    text += ',';
+                appendPoint(text, x, y);
+            }
+            text += ';';
+            written += count;
+        }
+    }
+    return text + "SP0;";
+}
+
+std::string generate(Shape shape, long stretches) {
+    switch (shape) {
+    case Shape::ShortPaths:
+        return shortPaths(stretches);
+    case Shape::CurvyPaths:
+        return curvyPaths(stretches);
+    case Shape::MixedPens:
+        return mixedPens(stretches);
+    }
+    return {};
+}
+
+bool writeText(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    return static_cast<bool>(out);
+}
+
+// The generated file of a shape and size, written once per process into a temporary folder.
+const std::string& benchFile(Shape shape, long stretches) {
+    static std::map<std::pair<int, long>, std::string> files;
+    // Never destroyed, so that the exit handler that removes the folder can still name it.
+    static const std::filesystem::path* dir = [] {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "brenvox-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            std::abort();
+        auto* made = new std::filesystem::path(pattern);
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(*dir, ignored);
+        });
+        return made;
+    }();
+    auto [it, inserted] = files.try_emplace({static_cast<int>(shape), stretches});
+    if (inserted) {
+        it->second = (*dir / ("shape" + std::to_string(static_cast<int>(shape)) + "-" +
+                              std::to_string(stretches) + ".plt"))
+                         .string();
+        if (!writeText(it->second, generate(shape, stretches)))
+            std::abort();
+    }
+    return it->second;
+}
+
+long statusKiB(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::size_t length = std::strlen(field);
+    while (std::getline(status, line)) {
+        if (line.compare(0, length, field) == 0)
+            return std::atol(line.c_str() + length);
+    }
+    return -1;
+}
+
+// Resets the high-water mark of the resident set to the current size; returns that size.
+long resetPeakKiB() {
+    // Memory freed by earlier runs would otherwise stay resident and hide this run's peak.
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    return statusKiB("VmRSS:");
+}
+
+void reportCounters(benchmark::State& state, long stretches, long baselineKiB) {
+    state.SetItemsProcessed(state.iterations() * stretches);
+    const double peakMiB = static_cast<double>(statusKiB("VmHWM:") - baselineKiB) / 1024.0;
+    state.counters["peakMiB"] = peakMiB;
+    state.counters["peakMiBPerMillion"] = peakMiB * 1e6 / static_cast<double>(stretches);
+    state.counters["fileMiB"] = static_cast<double>(std::filesystem::file_size(
+                                    benchFile(Shape(state.range(0)), stretches))) /
+                                (1024.0 * 1024.0);
+}
+
+void BM_ReadPlotFile(benchmark::State& state) {
+    const long stretches = state.range(1);
+    const std::string& path = benchFile(Shape(state.range(0)), stretches);
+    const long baseline = resetPeakKiB();
+    for (auto _ : state) {
+        PenLayer* head = nullptr;
+        if (!PlotReader().readPlotFile(path, head))
+            state.SkipWithError("not read");
+        LayerRing ring(head);
+        benchmark::DoNotOptimize(ring.head());
+    }
+    reportCounters(state, stretches, baseline);
+}
+
+void BM_OpenPlotFile(benchmark::State& state) {
+    const long stretches = state.range(1);
+    const std::string& path = benchFile(Shape(state.range(0)), stretches);
+    OpeningOptions options;
+    options.askPlotResolution = [] { return std::optional<int>(1016); };
+    platform::RecordingMessageService messages;
+    const long baseline = resetPeakKiB();
+    for (auto _ : state) {
+        DrawingOpening opening;
+        if (!openDrawingFile(path, options, opening))
+            state.SkipWithError("not opened");
+        benchmark::DoNotOptimize(opening.layers.head());
+    }
+    reportCounters(state, stretches, baseline);
+}
+
+void shapesAndSizes(benchmark::internal::Benchmark* bench) {
+    bench->ArgNames({"shape", "stretches"});
+    for (const int shape : {0, 1, 2}) {
+        for (const long stretches : {10'000L, 100'000L, 1'000'000L})
+            bench->Args({shape, stretches});
+    }
+    bench->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_ReadPlotFile)->Apply(shapesAndSizes);
+BENCHMARK(BM_OpenPlotFile)->Apply(shapesAndSizes);
+// 100000 small squares: the file the comparison with other converters uses.
+BENCHMARK(BM_OpenPlotFile)
+    ->ArgNames({"shape", "stretches"})
+    ->Args({0, 400'000})
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 5 && std::strcmp(argv[1], "--generate") == 0) {
+        const Shape shape = Shape(std::atoi(argv[2]));
+        return writeText(argv[4], generate(shape, std::atol(argv[3]))) ? 0 : 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,27 @@
+// The plot file (HPGL) writer: stores a vector drawing as plot text that the plot reader reads
+// back.
+#pragma once
+
+#include "model/PenLayer.h"
+
+#include <string>
+
+namespace brenvox {
+
+// The plot text of a drawing: the 161-byte header, then per layer "SP<pen>;" and per path "LT;",
+// the start of the first stretch with "PU", the start of every further stretch and the end of the
+// last with "PD", and "SP0;" at the end. Every point (x, y) is written as x * b / a and
+// (Y - y) * b / a, where Y is the largest box maximum y of all paths (0 when that is negative),
+// so that y points up again in the file. `sourceResolution` a and `targetResolution` b are drawing
+// units per inch; an a of 0 or less is taken as b (coordinates unchanged). An empty ring gives an
+// empty text.
+std::string plotText(const PenLayer* head, int sourceResolution, int targetResolution);
+
+// Writes `plotText` into the existing file at `path` (UTF-8), which the caller has created or
+// emptied; the file is never created here. When it cannot be opened for writing, shows
+// "文件不能保存!" and writes nothing. Returns whether the file was opened; write errors after
+// that are not reported.
+bool writePlotFile(const PenLayer* head, const std::string& path, int sourceResolution,
+                   int targetResolution);
+
+} // namespace brenvox

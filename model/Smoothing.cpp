@@ -1,0 +1,225 @@
+// Smoothing of runs of short, gently turning stretches into curve points.
+#include "Smoothing.h"
+
+#include "CleanUp.h"
+#include "Numeric.h"
+#include "Ring.h"
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace brenvox {
+
+namespace {
+
+// The angle constants as the smoothing has always used them (truncated, not the exact values);
+// they decide borderline turns, so they stay as they are.
+constexpr double kPi = 3.1415926535;
+constexpr double kTwoPi = 6.283185307;
+constexpr double kDegreesPerRadian = 57.29577951471995;
+
+// Curve points inserted for one corner triple at most. Only a minimum length far below one unit
+// comes near it; it keeps such a call from exhausting memory.
+constexpr int kMaxCurvePointsPerCorner = 100000;
+
+// Squared length in square drawing units, truncated to 32 bits as the run tests compare it.
+int32_t squaredLength(double dx, double dy) {
+    return saturatingCast<int32_t>(dx * dx + dy * dy);
+}
+
+// Direction of a stretch in radians, in (-pi, pi]: the angle of its end seen from its start.
+double direction(const PathPoint& stretch) {
+    const double dx = stretch.end.x - stretch.start.x;
+    const double dy = stretch.end.y - stretch.start.y;
+    if (dx == 0.0 && dy == 0.0)
+        return 0.0;
+    // The exact length, not the truncated square: a stretch shorter than one unit would
+    // otherwise divide by zero or leave the range of arcsin.
+    double sine = dy / std::sqrt(dx * dx + dy * dy);
+    // Rounding can leave the ratio a hair outside [-1, 1]; NaN passes on as NaN.
+    if (sine > 1.0)
+        sine = 1.0;
+    else if (sine < -1.0)
+        sine = -1.0;
+    double angle = std::asin(sine);
+    if (dx < 0.0 && dy >= 0.0)
+        angle = kPi - angle;
+    else if (dx < 0.0 && dy < 0.0)
+        angle = -kPi - angle;
+    return angle;
+}
+
+// Turn in degrees from one stretch into the next; NaN for non-finite coordinates, which then
+// fails every comparison and keeps the stretch out of any run.
+double turnDegrees(const PathPoint& from, const PathPoint& into) {
+    double turn = std::fabs(direction(from) - direction(into));
+    if (turn > kPi)
+        turn = kTwoPi - turn;
+    return turn * kDegreesPerRadian;
+}
+
+struct IntegerCorner {
+    double x;
+    double y;
+};
+
+IntegerCorner truncated(const PointRecord& point) {
+    return {static_cast<double>(saturatingCast<int32_t>(point.x)),
+            static_cast<double>(saturatingCast<int32_t>(point.y))};
+}
+
+double integerLength(const IntegerCorner& a, const IntegerCorner& b) {
+    return std::sqrt(static_cast<double>(squaredLength(b.x - a.x, b.y - a.y)));
+}
+
+// Appends to `out` the points of the quadratic curves through the corners of a run: for each
+// three consecutive corners, from the middle of the first side to the middle of the second with
+// the shared corner as control point, at steps of t = minimum length squared over the two sides.
+void appendCurvePoints(const std::vector<IntegerCorner>& corners, double minSquared,
+                       std::vector<PathPoint*>& out,
+                       std::vector<std::unique_ptr<PathPoint>>& created) {
+    for (std::size_t i = 0; i + 2 < corners.size(); ++i) {
+        const IntegerCorner& p0 = corners[i];
+        const IntegerCorner& p1 = corners[i + 1];
+        const IntegerCorner& p2 = corners[i + 2];
+        double step = minSquared / (integerLength(p0, p1) + integerLength(p1, p2));
+        // Three equal corners (or a zero minimum length) give no usable step: the curve is the
+        // point at t = 0 alone.
+        if (!(step > 0.0))
+            step = 2.0;
+        for (int k = 0; k < kMaxCurvePointsPerCorner; ++k) {
+            const double t = k * step;
+            if (!(t <= 1.0))
+                break;
+            created.push_back(std::make_unique<PathPoint>());
+            PathPoint* point = created.back().get();
+            point->start.x = saturatingRound<int32_t>((p0.x + p1.x) / 2 + t * (p1.x - p0.x) +
+                                                      t * t * (p0.x / 2 - p1.x + p2.x / 2));
+            point->start.y = saturatingRound<int32_t>((p0.y + p1.y) / 2 + t * (p1.y - p0.y) +
+                                                      t * t * (p0.y / 2 - p1.y + p2.y / 2));
+            out.push_back(point);
+        }
+    }
+}
+
+void relink(Path& path, const std::vector<PathPoint*>& stretches) {
+    PathPoint* head = nullptr;
+    for (PathPoint* stretch : stretches) {
+        stretch->prev = stretch->next = stretch;
+        ringAppend(head, stretch);
+    }
+    path.points = head;
+}
+
+} // namespace
+
+bool smoothPath(Path& path, double maxLength, double minLength, double maxAngleDegrees,
+                double thresholdDegrees) {
+    // The stretches as a terminated sequence: the last one has no next while runs are collected.
+    std::vector<PathPoint*> in;
+    for (PathPoint& stretch : ringOf(path.points))
+        in.push_back(&stretch);
+    const std::size_t count = in.size();
+    if (count < 3)
+        return false;
+
+    const double maxSquared = maxLength * maxLength;
+    const double minSquared = minLength * minLength;
+    auto belongs = [&](std::size_t i) {
+        const double squared =
+            squaredLength(in[i]->end.x - in[i]->start.x, in[i]->end.y - in[i]->start.y);
+        const bool hasNext = i + 1 < count;
+        const double turn = hasNext ? turnDegrees(*in[i], *in[i + 1]) : 0.0;
+        if (hasNext && turn <= thresholdDegrees && squared > minSquared)
+            return true;
+        return (!hasNext || turn <= maxAngleDegrees) && squared > minSquared &&
+               squared < maxSquared;
+    };
+
+    // Nothing is changed and nothing freed until every new point exists, so that running out of
+    // memory leaves the path as it was: `created` owns the new points until then, and the
+    // stretches that go are only collected in `removed`.
+    std::vector<PathPoint*> out;
+    std::vector<PathPoint*> removed;
+    std::vector<std::unique_ptr<PathPoint>> created;
+    out.reserve(count);
+    removed.reserve(count);
+    bool replaced = false;
+    bool reachedEnd = false;
+    std::size_t start = 0;
+    while (start < count) {
+        std::size_t run = 0;
+        while (start + run < count && belongs(start + run))
+            ++run;
+        if (run < 2) {
+            out.push_back(in[start]);
+            ++start;
+            continue;
+        }
+        const std::size_t last = start + run - 1;
+        std::vector<IntegerCorner> corners;
+        corners.reserve(run + 1);
+        for (std::size_t i = start; i <= last; ++i)
+            corners.push_back(truncated(in[i]->start));
+        corners.push_back(truncated(in[last]->end));
+
+        out.push_back(in[start]);
+        appendCurvePoints(corners, minSquared, out, created);
+        for (std::size_t i = start + 1; i < last; ++i)
+            removed.push_back(in[i]);
+        replaced = true;
+        if (last + 1 == count) {
+            // The path's last stretch stays for now: it carries the path's end point to the
+            // final linking below.
+            out.push_back(in[last]);
+            reachedEnd = true;
+            break;
+        }
+        removed.push_back(in[last]);
+        start = last + 1;
+    }
+
+    for (std::unique_ptr<PathPoint>& point : created)
+        point.release(); // the path owns them from here on
+    // Every stretch ends where the next one starts; the path's last end is untouched.
+    for (std::size_t i = 0; i + 1 < out.size(); ++i)
+        out[i]->end = out[i + 1]->start;
+    if (reachedEnd) {
+        PathPoint* final = out.back();
+        out.pop_back();
+        out.back()->end = final->end;
+        removed.push_back(final);
+    }
+    relink(path, out);
+    for (PathPoint* stretch : removed)
+        delete stretch;
+    return replaced;
+}
+
+int smoothingMaxLength(const Path& path) {
+    const std::size_t count = ringSize(path.points);
+    double length = count < 12 ? 80 : count < 28 ? 160 : count < 65 ? 270 : 350;
+    // The sign is dropped before truncating, which is the same and keeps the magnitude in range.
+    const int64_t area = saturatingCast<int64_t>(
+        std::fabs((path.boxMax.x - path.boxMin.x) * (path.boxMax.y - path.boxMin.y)));
+    if (area < 40000)
+        length *= 0.3;
+    else if (area < 332000)
+        length *= 0.6;
+    else if (area < 4320000)
+        length *= 0.8;
+    return saturatingCast<int>(length);
+}
+
+void smoothDrawing(PenLayer* head) {
+    for (PenLayer& layer : ringOf(head)) {
+        for (Path& path : ringOf(layer.paths)) {
+            smoothPath(path, smoothingMaxLength(path), 20.0, 41.0, 15.0);
+            fitPathBounds(path);
+        }
+    }
+}
+
+} // namespace brenvox

@@ -1,0 +1,95 @@
+// Whole-file reads and atomic replacement.
+#include "WholeFile.h"
+
+#include <QSaveFile>
+#include <QString>
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace brenvox::platform {
+
+namespace {
+
+int openFlags(FileAccess access) {
+    switch (access) {
+    case FileAccess::Read:
+        return O_RDONLY;
+    case FileAccess::Write:
+        return O_WRONLY;
+    case FileAccess::ReadWrite:
+        return O_RDWR;
+    }
+    return O_RDONLY;
+}
+
+// Opens an existing regular file; -1 with errno set otherwise (EISDIR for anything that is not
+// a regular file).
+int openRegular(const std::string& path, FileAccess access) {
+    const int fd = ::open(path.c_str(), openFlags(access) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return -1;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        errno = EISDIR;
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+FileProbe probeFile(const std::string& path, FileAccess access) {
+    const int fd = openRegular(path, access);
+    if (fd < 0)
+        return errno == ENOENT ? FileProbe::Missing : FileProbe::Unavailable;
+    ::close(fd);
+    return FileProbe::Opened;
+}
+
+std::optional<QByteArray> readWholeFile(const std::string& path, FileAccess access,
+                                        qint64 maxBytes) {
+    const int fd = openRegular(path, access);
+    if (fd < 0)
+        return std::nullopt;
+    QByteArray bytes;
+    char buffer[65536];
+    for (;;) {
+        qint64 wanted = sizeof buffer;
+        if (maxBytes >= 0)
+            wanted = std::min<qint64>(wanted, maxBytes - bytes.size());
+        if (wanted <= 0)
+            break;
+        const ssize_t got = ::read(fd, buffer, static_cast<size_t>(wanted));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            // An unreadable file counts as one that cannot be opened.
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (got == 0)
+            break;
+        bytes.append(buffer, got);
+    }
+    ::close(fd);
+    return bytes;
+}
+
+bool replaceFile(const std::string& path, QByteArrayView bytes, ReplaceMode mode) {
+    QSaveFile file(QString::fromStdString(path));
+    file.setDirectWriteFallback(mode == ReplaceMode::DirectWriteFallback);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(bytes.data(), bytes.size()) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+} // namespace brenvox::platform
