@@ -22,7 +22,7 @@ struct BmpSpec {
     // Bit-field masks (red, green, blue) at offset 54: after a 40-byte header, inside a larger one.
     std::vector<uint32_t> masks;
     std::vector<PaletteEntry> palette;
-    // The rows in file order; each is padded with zeros to the row length.
+    // The rows in file order; each is padded with zeros to the row length (up to 64 KiB).
     std::vector<std::vector<uint8_t>> rows;
     std::optional<uint32_t> fileSizeField; // default: the true size without the appendix
     std::optional<uint32_t> pixelOffset;   // default: right after header, masks and palette
