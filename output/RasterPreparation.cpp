@@ -100,41 +100,62 @@ public:
         return true;
     }
 
+    // Raises one ridge and, level by level, the slopes below it: a pixel of a level is lower
+    // than a pixel of the level above it and has that pixel as one of its highest neighbours.
+    // Every pixel is taken at the first level that reaches it, so pixels reached along several
+    // descents (equal neighbours are common on a ramp) are written once.
     void raise(int64_t x, int64_t y, uint8_t ridgeValue, int64_t levels) {
         const int ridgeHeight = ridgeValue + (255 - ridgeValue) / 3;
         m_raster.at(x, y) = static_cast<uint8_t>(ridgeHeight);
         // A ridge below the first ramp level has no slope to follow; the step would divide by 0.
         if (levels <= 0)
             return;
-        m_step = ridgeHeight / levels;
-        m_maxDepth = std::min<int64_t>(levels, 8);
-        descend(x, y, ridgeHeight, 1);
+        const int step = ridgeHeight / int(std::min<int64_t>(levels, 255));
+        const int64_t maxDepth = std::min<int64_t>(levels, maxRaiseDepth);
+        m_seen.fill(0);
+        m_seen[local(x, y, x, y)] = 1;
+        m_level.assign(1, {x, y});
+        int written = ridgeHeight;
+        for (int64_t depth = 1; depth <= maxDepth && !m_level.empty(); ++depth) {
+            // Zero means "not swept": a raised slope never falls to it.
+            written = std::max(written - step, 1);
+            m_next.clear();
+            for (const auto& [cx, cy] : m_level) {
+                const uint8_t current = original(cx, cy);
+                for (const auto& [dx, dy] : raiseOrder) {
+                    const int64_t nx = cx + dx;
+                    const int64_t ny = cy + dy;
+                    if (!inside(nx, ny) || m_seen[local(x, y, nx, ny)])
+                        continue;
+                    const uint8_t below = original(nx, ny);
+                    if (below == 0 || below >= current || !noNeighbourAbove(nx, ny, current))
+                        continue;
+                    m_seen[local(x, y, nx, ny)] = 1;
+                    m_raster.at(nx, ny) = static_cast<uint8_t>(written);
+                    m_next.push_back({nx, ny});
+                }
+            }
+            m_level.swap(m_next);
+        }
     }
 
 private:
-    void descend(int64_t x, int64_t y, int written, int64_t depth) {
-        const uint8_t current = original(x, y);
-        for (const auto& [dx, dy] : raiseOrder) {
-            const int64_t nx = x + dx;
-            const int64_t ny = y + dy;
-            if (!inside(nx, ny))
-                continue;
-            const uint8_t below = original(nx, ny);
-            if (below == 0 || below >= current || !noNeighbourAbove(nx, ny, current))
-                continue;
-            // Zero means "not swept": a raised slope never falls to it.
-            const int value = std::max(written - m_step, 1);
-            m_raster.at(nx, ny) = static_cast<uint8_t>(value);
-            if (depth < m_maxDepth)
-                descend(nx, ny, value, depth + 1);
-        }
+    static constexpr int64_t maxRaiseDepth = 8;
+    static constexpr int64_t reach = 2 * maxRaiseDepth + 1;
+
+    // The place of (x, y) in the square of pixels a descent from (ridgeX, ridgeY) can reach.
+    static std::size_t local(int64_t ridgeX, int64_t ridgeY, int64_t x, int64_t y) {
+        return static_cast<std::size_t>((y - ridgeY + maxRaiseDepth) * reach +
+                                        (x - ridgeX + maxRaiseDepth));
     }
+
+    std::array<uint8_t, reach * reach> m_seen{};
+    std::vector<std::array<int64_t, 2>> m_level;
+    std::vector<std::array<int64_t, 2>> m_next;
 
     Raster& m_raster;
     const std::vector<uint8_t>& m_copy;
     Grid m_grid;
-    int m_step = 0;
-    int64_t m_maxDepth = 0;
 };
 
 } // namespace
@@ -195,17 +216,21 @@ void rampEdges(Raster& raster, int64_t widthPx) {
     // pass does not matter and each pass can start from the pixels the previous one wrote (and
     // from grey pixels of the picture that happen to hold that level) instead of the whole
     // raster. Ring c keeps 255, so its pass changes nothing and is left out.
-    std::vector<std::vector<int64_t>> greySeeds(static_cast<std::size_t>(c));
+    using Seed = std::array<int32_t, 2>; // column, stored row
+    std::vector<std::vector<Seed>> greySeeds(static_cast<std::size_t>(c));
+    // The ring a grey value is the level of, among the rings that seed a later pass; 0 for none.
+    std::array<int, 256> greyRing{};
+    for (int ring = 1; ring <= c - 2; ++ring)
+        greyRing[std::size_t(a * ring)] = ring;
     for (int64_t row = 0; row < grid.height; ++row) {
+        const uint8_t* line = pixels + row * grid.stride;
         for (int64_t column = 0; column < grid.width; ++column) {
-            const int64_t index = row * grid.stride + column;
-            const uint8_t value = pixels[index];
-            if (value != 0 && value != 255 && value % a == 0 && value / a <= c - 2)
-                greySeeds[static_cast<std::size_t>(value / a)].push_back(index);
+            if (const int ring = greyRing[line[column]])
+                greySeeds[std::size_t(ring)].push_back({int32_t(column), int32_t(row)});
         }
     }
-    std::vector<int64_t> seeds;
-    std::vector<int64_t> written;
+    std::vector<Seed> seeds;
+    std::vector<Seed> written;
     // Writes the level into the 255-neighbours of one seed.
     auto spread = [&](int64_t column, int64_t row, uint8_t level) {
         for (int64_t dy = -1; dy <= 1; ++dy) {
@@ -217,7 +242,7 @@ void rampEdges(Raster& raster, int64_t widthPx) {
                 uint8_t& neighbour = pixels[y * grid.stride + x];
                 if (neighbour == 255) {
                     neighbour = level;
-                    written.push_back(y * grid.stride + x);
+                    written.push_back({int32_t(x), int32_t(y)});
                 }
             }
         }
@@ -234,8 +259,8 @@ void rampEdges(Raster& raster, int64_t widthPx) {
                 }
             }
         } else {
-            for (const int64_t index : seeds)
-                spread(index % grid.stride, index / grid.stride, level);
+            for (const auto& [column, row] : seeds)
+                spread(column, row, level);
         }
         seeds.swap(written);
         if (ring + 1 < c) {
