@@ -80,9 +80,9 @@ std::optional<QByteArray> readWholeFile(const std::string& path, FileAccess acce
     return bytes;
 }
 
-bool replaceFile(const std::string& path, QByteArrayView bytes) {
+bool replaceFile(const std::string& path, QByteArrayView bytes, ReplaceMode mode) {
     QSaveFile file(QString::fromStdString(path));
-    file.setDirectWriteFallback(true);
+    file.setDirectWriteFallback(mode == ReplaceMode::DirectWriteFallback);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     if (file.write(bytes.data(), bytes.size()) != bytes.size()) {

@@ -27,10 +27,18 @@ FileProbe probeFile(const std::string& path, FileAccess access);
 std::optional<QByteArray> readWholeFile(const std::string& path,
                                         FileAccess access = FileAccess::Read, qint64 maxBytes = -1);
 
+// Whether replaceFile may write into the file itself when its directory admits no temporary file.
+//   DirectWriteFallback  yes: settings files beside the program are rewritten even then
+//   Atomic               never: the user's documents keep their old contents when the new ones
+//                        cannot be written whole
+enum class ReplaceMode { DirectWriteFallback, Atomic };
+
 // Replaces the file's contents by `bytes` through a temporary file in the same directory that is
 // renamed over it, so that readers see either the old or the new file, never a part. Creates the
-// file when it is missing. Writes in place only when the directory admits no temporary file.
-// Returns false when nothing could be written.
-bool replaceFile(const std::string& path, QByteArrayView bytes);
+// file when it is missing. Writes in place only when the directory admits no temporary file and
+// `mode` allows it. Returns false when nothing could be written; the file is then unchanged
+// (in place writing aside).
+bool replaceFile(const std::string& path, QByteArrayView bytes,
+                 ReplaceMode mode = ReplaceMode::DirectWriteFallback);
 
 } // namespace brenvox::platform

@@ -7,7 +7,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    libdxflib-dev libpolyclipping-dev libfreetype-dev fonts-dejavu-core
+    libdxflib-dev libpolyclipping-dev libfreetype-dev fonts-dejavu-core fonts-droid-fallback
     "$@"
 )
 

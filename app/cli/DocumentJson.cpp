@@ -116,16 +116,18 @@ void writeParams(JsonWriter& json, const EngraveParamTable& table) {
     json.endObject();
 }
 
-// The picture's description and a digest of its converted rows: `width` bytes of each row
-// without the padding, bottom row first.
 void writePicture(JsonWriter& json, const Picture& picture, const std::vector<uint8_t>& pixels) {
-    QCryptographicHash digest(QCryptographicHash::Sha256);
-    const std::size_t rowLength = std::size_t(std::max(picture.rowLength, 0));
-    const std::size_t width = std::size_t(std::max(picture.width, 0));
-    for (std::size_t row = 0; row < std::size_t(std::max(picture.height, 0)); ++row) {
-        if ((row + 1) * rowLength > pixels.size() || width > rowLength)
-            break;
-        digest.addData(QByteArrayView(pixels.data() + row * rowLength, qsizetype(width)));
+    // The rows without their padding; a buffer shorter than the picture says hashes what it has.
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (picture.width > 0 && picture.rowLength >= picture.width) {
+        const auto rowLength = static_cast<std::size_t>(picture.rowLength);
+        const auto width = static_cast<std::size_t>(picture.width);
+        for (int32_t row = 0; row < picture.height; ++row) {
+            const std::size_t at = static_cast<std::size_t>(row) * rowLength;
+            if (at + width > pixels.size())
+                break;
+            hash.addData(QByteArrayView(pixels.data() + at, static_cast<qsizetype>(width)));
+        }
     }
     json.beginObject();
     json.key("width");
@@ -139,42 +141,88 @@ void writePicture(JsonWriter& json, const Picture& picture, const std::vector<ui
     json.key("yPelsPerMeter");
     json.value(picture.yPelsPerMeter);
     json.key("pixelsSha256");
-    json.value(digest.result().toHex().toStdString());
+    json.value(hash.result().toHex().toStdString());
+    json.endObject();
+}
+
+void writeCoordinates(JsonWriter& json, std::initializer_list<double> values) {
+    json.beginArray();
+    for (const double value : values)
+        json.value(value);
+    json.endArray();
+}
+
+// The line areas split by their point counts; a count beyond the points stored takes what is
+// left, a count below 0 takes none.
+void writeAreas(JsonWriter& json, const CBrenvoxDoc& document,
+                const std::vector<GroupEntry>& groups) {
+    json.beginObject();
+    json.key("rectangles");
+    json.beginArray();
+    for (const DRect& rectangle : document.rectangles())
+        writeCoordinates(json, {rectangle.left, rectangle.top, rectangle.right, rectangle.bottom});
+    json.endArray();
+    json.key("lines");
+    json.beginArray();
+    const std::vector<DPoint>& points = document.linePoints();
+    std::size_t next = 0;
+    for (const int32_t count : document.linePointCounts()) {
+        const std::size_t taken =
+            std::min(static_cast<std::size_t>(std::max(count, 0)), points.size() - next);
+        json.beginArray();
+        for (std::size_t i = next; i < next + taken; ++i)
+            writeCoordinates(json, {points[i].x, points[i].y});
+        json.endArray();
+        next += taken;
+    }
+    json.endArray();
+    json.key("groups");
+    json.beginArray();
+    for (const auto& [block, group] : groups) {
+        json.beginArray();
+        json.value(block);
+        json.value(group);
+        json.endArray();
+    }
+    json.endArray();
     json.endObject();
 }
 
 } // namespace
 
-std::string documentJson(const DrawingOpening& document) {
+std::string documentJson(const CBrenvoxDoc& document) {
+    const WorkingDrawing& drawing = document.workingDrawing();
     JsonWriter json;
     json.beginObject();
     json.key("kind");
-    json.value(static_cast<int32_t>(document.kind));
+    json.value(static_cast<int32_t>(document.kind()));
     json.key("resolution");
-    json.value(document.resolution);
+    json.value(document.resolution());
     json.key("width");
-    json.value(document.width);
+    json.value(document.width());
     json.key("height");
-    json.value(document.height);
+    json.value(document.height());
     json.key("scaleDivisor");
-    json.value(document.scaleDivisor);
+    json.value(document.scaleDivisor());
     json.key("dataCoordinatePosition");
-    json.value(document.dataCoordinatePosition);
-    if (document.penList) {
+    json.value(document.dataCoordinatePosition());
+    if (document.kind() == DocumentKind::Vector) {
         json.key("pens");
-        writePenList(json, *document.penList);
-    }
-    if (document.kind == DocumentKind::Vector) {
+        writePenList(json, drawing.workingPenList());
         json.key("layers");
-        writeLayers(json, document.layers.head());
+        writeLayers(json, drawing.workingLayers());
     }
-    if (document.kind != DocumentKind::Empty) {
+    if (document.kind() != DocumentKind::Empty && document.params()) {
         json.key("params");
-        writeParams(json, document.params);
+        writeParams(json, *document.params());
     }
-    if (document.kind == DocumentKind::Bitmap) {
-        json.key("picture");
-        writePicture(json, document.picture, document.pixels);
+    if (document.kind() == DocumentKind::Bitmap) {
+        if (document.picture()) {
+            json.key("picture");
+            writePicture(json, *document.picture(), document.pixels());
+        }
+        json.key("areas");
+        writeAreas(json, document, drawing.workingGroups());
     }
     json.endObject();
     json.newline();

@@ -7,6 +7,11 @@
 
 namespace brenvox::cli {
 
+bool writeStandardOutput(const std::string& text) {
+    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
+           std::fflush(stdout) == 0;
+}
+
 ExitStatus runOpen(std::span<const std::string> arguments, std::string& error) {
     OpenFlags flags;
     std::vector<std::string> positional;
@@ -24,13 +29,10 @@ ExitStatus runOpen(std::span<const std::string> arguments, std::string& error) {
     }
 
     const FlagDialogs dialogs(flags);
-    DrawingOpening document;
-    if (!openDrawingFile(positional.front(), OpeningOptions{}, document))
+    CBrenvoxDoc document;
+    if (!platform::openDocumentFile(document, positional.front()))
         return ExitStatus::Failed;
-    const std::string json = documentJson(document);
-    if (std::fwrite(json.data(), 1, json.size(), stdout) != json.size() || std::fflush(stdout) != 0)
-        return ExitStatus::Failed;
-    return ExitStatus::Success;
+    return writeStandardOutput(documentJson(document)) ? ExitStatus::Success : ExitStatus::Failed;
 }
 
 } // namespace brenvox::cli

@@ -12,4 +12,7 @@ namespace brenvox::cli {
 // go to standard error. BadUsage leaves `error` set for the caller's usage text.
 ExitStatus runOpen(std::span<const std::string> arguments, std::string& error);
 
+// Writes the text to standard output and flushes it; false when that failed.
+bool writeStandardOutput(const std::string& text);
+
 } // namespace brenvox::cli

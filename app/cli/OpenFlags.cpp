@@ -7,9 +7,6 @@
 
 namespace brenvox::cli {
 
-namespace {
-
-// The whole text as a decimal integer in the range of int, or nothing.
 std::optional<int> parseInteger(std::string_view text) {
     int value = 0;
     const char* first = text.data();
@@ -21,8 +18,6 @@ std::optional<int> parseInteger(std::string_view text) {
         return std::nullopt;
     return value;
 }
-
-} // namespace
 
 std::string_view openFlagsUsage() {
     return "[--plot-resolution N] [--dxf-annotations] [--dxf-text]";

@@ -33,6 +33,9 @@ std::string_view openFlagsUsage();
 bool takeOpenFlags(std::span<const std::string> arguments, OpenFlags& flags,
                    std::vector<std::string>& remaining, std::string& error);
 
+// The whole text as a decimal integer in the range of int (an optional "+" first), or nothing.
+std::optional<int> parseInteger(std::string_view text);
+
 // Answers the dialogs of an opening from the flags, installed as the dialog service for its
 // lifetime (the one it replaced comes back afterwards). The import resolution dialog (242) is
 // run as an operator would: it opens, the choice follows the number (1000, 1016, otherwise the

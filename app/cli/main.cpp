@@ -1,6 +1,7 @@
 // brenvox-cli: the system without windows, one verb per command.
 #include "OpenCommand.h"
 #include "OpenFlags.h"
+#include "SaveCommand.h"
 
 #include "params/Startup.h"
 
@@ -23,6 +24,7 @@ struct Verb {
 // Every verb that opens a file takes the open flags.
 constexpr Verb verbs[] = {
     {"open", "FILE {open}", runOpen},
+    {"save", "FILE OUT {open} [--target-resolution N]", runSave},
 };
 
 std::string usageLine(const Verb& verb) {

@@ -417,11 +417,48 @@ struct FontOutlines::Glyph {
 
 struct FontOutlines::Impl {
     FT_Library library = nullptr;
-    FT_Face face = nullptr;
+    FT_Face face = nullptr;     // the main font
+    FT_Face fallback = nullptr; // for characters the main font lacks (Chinese, Japanese, ...)
     double unitsPerCap = 1.0;
+    double fallbackUnitsPerCap = 1.0;
     std::map<std::pair<char32_t, int>, Glyph> cache;
     std::mutex mutex;
 };
+
+namespace {
+
+// Font units per cap height: the font's own figure, else the top of "H", else 0.72 em.
+double capHeight(FT_Face face) {
+    double cap = 0.0;
+    if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2)))
+        cap = os2->sCapHeight;
+    if (!(cap > 0.0)) {
+        const FT_UInt h = FT_Get_Char_Index(face, U'H');
+        if (h != 0 && FT_Load_Glyph(face, h, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) == 0 &&
+            face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+            FT_BBox box;
+            FT_Outline_Get_CBox(&face->glyph->outline, &box);
+            cap = static_cast<double>(box.yMax);
+        }
+    }
+    if (!(cap > 0.0))
+        cap = 0.72 * face->units_per_EM;
+    return cap;
+}
+
+} // namespace
+
+std::string findFallbackFontFile() {
+    std::error_code error;
+    for (const char* known : {"/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf",
+                              "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
+                              "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc",
+                              "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"}) {
+        if (std::filesystem::is_regular_file(known, error))
+            return known;
+    }
+    return {};
+}
 
 FontOutlines& FontOutlines::instance() {
     static FontOutlines outlines;
@@ -438,31 +475,30 @@ FontOutlines::FontOutlines()
         return;
     }
     FT_Face face = m_impl->face;
-    double cap = 0.0;
-    if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2)))
-        cap = os2->sCapHeight;
-    if (!(cap > 0.0)) {
-        // Older fonts leave the cap height out: take the top of "H".
-        const FT_UInt h = FT_Get_Char_Index(face, U'H');
-        if (h != 0 && FT_Load_Glyph(face, h, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) == 0 &&
-            face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
-            FT_BBox box;
-            FT_Outline_Get_CBox(&face->glyph->outline, &box);
-            cap = static_cast<double>(box.yMax);
-        }
-    }
-    if (!(cap > 0.0))
-        cap = 0.72 * face->units_per_EM;
+    const double cap = capHeight(face);
     if (!(cap > 0.0))
         return;
     m_impl->unitsPerCap = cap;
     m_descent = std::fabs(static_cast<double>(face->descender)) / cap;
     m_available = true;
+    const std::string fallback = findFallbackFontFile();
+    if (!fallback.empty() && fallback != m_fontFile &&
+        FT_New_Face(m_impl->library, fallback.c_str(), 0, &m_impl->fallback) == 0) {
+        m_impl->fallbackUnitsPerCap = capHeight(m_impl->fallback);
+        if (!(m_impl->fallbackUnitsPerCap > 0.0)) {
+            FT_Done_Face(m_impl->fallback);
+            m_impl->fallback = nullptr;
+        }
+    } else {
+        m_impl->fallback = nullptr;
+    }
 }
 
 FontOutlines::~FontOutlines() {
     if (m_impl->face)
         FT_Done_Face(m_impl->face);
+    if (m_impl->fallback)
+        FT_Done_Face(m_impl->fallback);
     if (m_impl->library)
         FT_Done_FreeType(m_impl->library);
     delete m_impl;
@@ -532,14 +568,27 @@ const FontOutlines::Glyph& FontOutlines::glyph(char32_t character, int level) {
     auto found = m_impl->cache.find(key);
     if (found != m_impl->cache.end())
         return found->second;
+    // Texts may name any of a million characters: the cache is emptied rather than grown
+    // without bound. The caller holds no glyph across this call.
+    if (m_impl->cache.size() >= 16384)
+        m_impl->cache.clear();
     Glyph glyph;
     FT_Face face = m_impl->face;
+    double unitsPerCap = m_impl->unitsPerCap;
     FT_UInt index = FT_Get_Char_Index(face, character);
+    if (index == 0 && m_impl->fallback) {
+        const FT_UInt other = FT_Get_Char_Index(m_impl->fallback, character);
+        if (other != 0) {
+            face = m_impl->fallback;
+            unitsPerCap = m_impl->fallbackUnitsPerCap;
+            index = other;
+        }
+    }
     if (index == 0 && character > U' ')
         index = FT_Get_Char_Index(face, U'?');
     if (FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) ==
         0) {
-        const double scale = 1.0 / m_impl->unitsPerCap;
+        const double scale = 1.0 / unitsPerCap;
         glyph.advance = static_cast<double>(face->glyph->advance.x) * scale;
         if (face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
             FT_Outline_Funcs funcs{};
@@ -548,7 +597,7 @@ const FontOutlines::Glyph& FontOutlines::glyph(char32_t character, int level) {
             funcs.conic_to = conicTo;
             funcs.cubic_to = cubicTo;
             Decomposer decomposer{
-                &glyph.contours, {}, scale, m_impl->unitsPerCap * std::ldexp(1.0, -level)};
+                &glyph.contours, {}, scale, unitsPerCap * std::ldexp(1.0, -level)};
             FT_Outline_Decompose(&face->glyph->outline, &funcs, &decomposer);
             for (auto& contour : glyph.contours) {
                 // Contours are closed by the font; the repeated first point is dropped.

@@ -74,4 +74,8 @@ private:
 // place, else the first TrueType or OpenType file found below the usual font folders.
 std::string findFontFile();
 
+// A font with Chinese and Japanese characters for what the main font lacks (Debian's
+// DroidSansFallbackFull, else WenQuanYi or Noto CJK), empty when none is installed.
+std::string findFallbackFontFile();
+
 } // namespace plodrex

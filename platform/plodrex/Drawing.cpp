@@ -26,15 +26,6 @@ namespace {
 
 constexpr std::size_t kMaxGroupEntries = 32767; // the 16-bit counts of a figure group
 
-std::string upper(std::string_view text) {
-    std::string result(text);
-    for (char& c : result) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
-    return result;
-}
-
 double normaliseAngle(double angle) {
     double result = std::fmod(angle, kTurn);
     if (result < 0.0)
@@ -109,7 +100,7 @@ private:
                       GroupBuilder& group);
     void emitText(const Entity& entity, const Affine& map, int colour, GroupBuilder& group);
     void emitInsert(const Entity& entity, const Context& context, GroupBuilder& group);
-    void emitBlock(const std::string& name, const Affine& map, const Context& context, int colour,
+    void emitBlock(int blockIndex, const Affine& map, const Context& context, int colour,
                    const char* lineType, int layer, const char* referenceName, GroupBuilder& group);
     void addReady(GroupBuilder& group, const std::vector<Vec2>& points, bool closed, int colour,
                   const char* lineType);
@@ -123,6 +114,12 @@ private:
     std::size_t m_spent = 0;
     uint32_t m_notes = 0;
     int m_layerZero = 0;
+    // Interned once: the names every record points at.
+    std::vector<const char*> m_lineTypeNames;
+    std::vector<const char*> m_layerLineTypes;
+    std::vector<const char*> m_blockNames;
+    const char* m_hatch = nullptr;
+    const char* m_dimension = nullptr;
 };
 
 bool Builder::spend(std::size_t elements) {
@@ -164,11 +161,11 @@ const char* Builder::resolveLineType(const Entity& entity, const Context& contex
     if (entity.lineType == -2)
         return context.byBlockLineType;
     if (entity.lineType >= 0)
-        return m_drawing.intern(m_model.lineTypeNames[static_cast<std::size_t>(entity.lineType)]);
+        return m_lineTypeNames[static_cast<std::size_t>(entity.lineType)];
     int layer = entity.layer;
     if (layer == m_layerZero && context.layerZeroAs >= 0)
         layer = context.layerZeroAs;
-    return m_drawing.intern(m_model.layers[static_cast<std::size_t>(layer)].lineType);
+    return m_layerLineTypes[static_cast<std::size_t>(layer)];
 }
 
 bool Builder::layerVisible(const Entity& entity, const Context& context) const {
@@ -447,6 +444,8 @@ void Builder::emitText(const Entity& entity, const Affine& map, int colour, Grou
         placed.reserve(contour.size());
         for (const Vec2& p : contour)
             placed.push_back(vertex(toWorld.apply(p)));
+        if (!spend(1))
+            break;
         PlodrexOutline outline{};
         outline.vertexCount = static_cast<int32_t>(placed.size());
         outline.closed = 1;
@@ -460,17 +459,16 @@ void Builder::emitText(const Entity& entity, const Affine& map, int colour, Grou
     group.textVertices.push_back(std::move(vertices));
 }
 
-void Builder::emitBlock(const std::string& name, const Affine& map, const Context& context,
-                        int colour, const char* lineType, int layer, const char* referenceName,
+void Builder::emitBlock(int blockIndex, const Affine& map, const Context& context, int colour,
+                        const char* lineType, int layer, const char* referenceName,
                         GroupBuilder& group) {
     if (context.depth >= PLODREX_MAX_INSERT_DEPTH) {
         m_notes |= PLODREX_NOTE_INSERT_DEPTH;
         return;
     }
-    const auto found = m_model.blockIndex.find(upper(name));
-    if (found == m_model.blockIndex.end() || !map.isFinite())
+    if (blockIndex < 0 || !map.isFinite())
         return;
-    const BlockDef& block = m_model.blocks[static_cast<std::size_t>(found->second)];
+    const BlockDef& block = m_model.blocks[static_cast<std::size_t>(blockIndex)];
     Context inner;
     inner.toWorld = map;
     inner.byBlockColour = colour;
@@ -484,18 +482,21 @@ void Builder::emitBlock(const std::string& name, const Affine& map, const Contex
             break;
         emit(entity, inner, *child);
     }
-    if (!spend(1))
+    if (!spend(kReferenceCost))
         return;
-    group.references.emplace_back(m_drawing.intern(referenceName), std::move(child));
+    group.references.emplace_back(referenceName, std::move(child));
 }
 
 void Builder::emitInsert(const Entity& entity, const Context& context, GroupBuilder& group) {
+    if (context.depth >= PLODREX_MAX_INSERT_DEPTH) {
+        m_notes |= PLODREX_NOTE_INSERT_DEPTH;
+        return;
+    }
     const int colour = resolveColour(entity, context);
     const char* lineType = resolveLineType(entity, context);
-    const auto found = m_model.blockIndex.find(upper(entity.name));
-    if (found == m_model.blockIndex.end())
+    if (entity.block < 0)
         return;
-    const BlockDef& block = m_model.blocks[static_cast<std::size_t>(found->second)];
+    const BlockDef& block = m_model.blocks[static_cast<std::size_t>(entity.block)];
     long long columns = std::max(1, entity.columns);
     long long rows = std::max(1, entity.rows);
     if (columns * rows > kMaxArrayCopies) {
@@ -515,8 +516,8 @@ void Builder::emitInsert(const Entity& entity, const Context& context, GroupBuil
             const Vec2 offset{static_cast<double>(column) * entity.columnSpacing,
                               static_cast<double>(row) * entity.rowSpacing};
             const Affine map = placed.after(Affine::translation(offset)).after(shape);
-            emitBlock(entity.name, map, context, colour, lineType, entity.layer, block.name.c_str(),
-                      group);
+            emitBlock(entity.block, map, context, colour, lineType, entity.layer,
+                      m_blockNames[static_cast<std::size_t>(entity.block)], group);
         }
     }
 }
@@ -654,12 +655,12 @@ void Builder::emit(const Entity& entity, const Context& context, GroupBuilder& g
                 addReady(*fill, points, true, colour, lineType);
             }
         }
-        if (spend(1))
-            group.references.emplace_back(m_drawing.intern("HATCH"), std::move(fill));
+        if (spend(kReferenceCost))
+            group.references.emplace_back(m_hatch, std::move(fill));
         return;
     }
     case EntityKind::Dimension:
-        emitBlock(entity.name, world, context, colour, lineType, entity.layer, "DIMENSION", group);
+        emitBlock(entity.block, world, context, colour, lineType, entity.layer, "DIMENSION", group);
         return;
     case EntityKind::Leader: {
         auto annotation = std::make_unique<GroupBuilder>();
@@ -667,8 +668,8 @@ void Builder::emit(const Entity& entity, const Context& context, GroupBuilder& g
         for (const Vec2& p : entity.points)
             points.push_back(world.apply(p));
         addReady(*annotation, points, false, colour, lineType);
-        if (spend(1))
-            group.references.emplace_back(m_drawing.intern("DIMENSION"), std::move(annotation));
+        if (spend(kReferenceCost))
+            group.references.emplace_back(m_dimension, std::move(annotation));
         return;
     }
     }
@@ -784,6 +785,14 @@ int16_t entityCode(EntityKind kind) {
 void Builder::build() {
     const auto zero = m_model.layerIndex.find("0");
     m_layerZero = zero == m_model.layerIndex.end() ? 0 : zero->second;
+    for (const std::string& name : m_model.lineTypeNames)
+        m_lineTypeNames.push_back(m_drawing.intern(name));
+    for (const LayerDef& layer : m_model.layers)
+        m_layerLineTypes.push_back(m_drawing.intern(layer.lineType));
+    for (const BlockDef& block : m_model.blocks)
+        m_blockNames.push_back(m_drawing.intern(block.name));
+    m_hatch = m_drawing.intern("HATCH");
+    m_dimension = m_drawing.intern("DIMENSION");
 
     for (const LineTypeDef& type : m_model.lineTypes) {
         std::string pattern;
@@ -811,7 +820,7 @@ void Builder::build() {
     std::vector<std::vector<PlodrexEntity>> perLayer(m_model.layers.size());
     int32_t delivered = 0;
     for (const Entity& entity : m_model.entities) {
-        if (m_notes & PLODREX_NOTE_ELEMENT_LIMIT)
+        if ((m_notes & PLODREX_NOTE_ELEMENT_LIMIT) || !spend(6)) // the entity and its group
             break;
         GroupBuilder builder;
         emit(entity, top, builder);

@@ -13,9 +13,12 @@
 
 namespace plodrex {
 
-// The most entities, vertices and tessellated points one drawing may hold (parsed and
-// delivered counted apart). An arc counts as the points the importer will make of it.
-constexpr std::size_t kElementBudget = 6'000'000;
+// What one drawing may hold, in units of about 64 bytes of memory (parsed and delivered counted
+// apart): a vertex or point is 1, a line 2, a parsed entity 8, a block reference with its group
+// 10, and an arc counts as the points the importer will make of it. A drawing that needs more
+// is cut short and noted.
+constexpr std::size_t kElementBudget = 4'000'000;
+constexpr std::size_t kReferenceCost = 10;
 // The most copies one array insert makes; the rows are cut first.
 constexpr long long kMaxArrayCopies = 10'000;
 // The most characters of one text entity that are drawn.

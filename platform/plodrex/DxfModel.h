@@ -70,8 +70,9 @@ struct Entity {
     double start = 0.0; // radians
     double end = 0.0;
 
-    // Insert
+    // Insert and dimension: the block's name and its index in the model (-1 when missing)
     std::string name;
+    int block = -1;
     Vec2 scale{1.0, 1.0};
     double rotation = 0.0; // radians
     int columns = 1;

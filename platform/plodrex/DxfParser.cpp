@@ -310,6 +310,17 @@ ParseResult Parser::run() {
         return ParseResult::Syntax;
     if (m_model.layerIndex.find("0") == m_model.layerIndex.end())
         layerFor("0");
+    auto resolve = [this](std::vector<Entity>& entities) {
+        for (Entity& entity : entities) {
+            if (entity.kind != EntityKind::Insert && entity.kind != EntityKind::Dimension)
+                continue;
+            const auto found = m_model.blockIndex.find(upper(entity.name));
+            entity.block = found == m_model.blockIndex.end() ? -1 : found->second;
+        }
+    };
+    resolve(m_model.entities);
+    for (BlockDef& block : m_model.blocks)
+        resolve(block.entities);
     return ParseResult::Ok;
 }
 
@@ -340,14 +351,13 @@ void Parser::header(const Record& record) {
 }
 
 int Parser::layerFor(std::string_view name) {
-    std::string key = upper(trim(name));
-    if (key.empty())
-        key = "0";
+    const std::string_view trimmed = trim(name).empty() ? std::string_view("0") : trim(name);
+    std::string key = upper(trimmed);
     const auto found = m_model.layerIndex.find(key);
     if (found != m_model.layerIndex.end())
         return found->second;
     LayerDef layer;
-    layer.name = std::string(trim(name).empty() ? std::string_view("0") : trim(name));
+    layer.name = std::string(trimmed);
     m_model.layers.push_back(std::move(layer));
     const int index = static_cast<int>(m_model.layers.size()) - 1;
     m_model.layerIndex.emplace(std::move(key), index);
@@ -717,7 +727,7 @@ void Parser::entity(const Record& record) {
         return; // attribute templates of a block are not drawn
 
     Entity entity;
-    if (!spend(1))
+    if (!spend(8)) // an entity record takes about eight units of memory
         return;
     if (!common(record, entity)) {
         if (type == "POLYLINE") {

@@ -42,10 +42,12 @@ std::string makeBmp(const BmpFields& fields) {
     put(bytes, 10, offset, 4);
     const std::size_t rowLength =
         (std::size_t(std::max(fields.width, 0)) * fields.bitsPerPixel + 31) / 32 * 4;
+    // Rows are padded to the width the header claims, unless that width is one of the lies the
+    // refusal tests tell (gigabytes a row): then the rows stay as given.
+    constexpr std::size_t maxPaddedRow = std::size_t(1) << 20;
     for (const std::vector<uint8_t>& row : fields.rows) {
         std::string padded(row.begin(), row.end());
-        // Rows of a width the file only claims stay as they are given.
-        if (rowLength <= 65536)
+        if (rowLength <= maxPaddedRow)
             padded.resize(std::max(rowLength, row.size()), '\0');
         bytes += padded;
     }

@@ -291,6 +291,58 @@ TEST_F(Cli, OpenPrintsStitchFilesWithTheirResolution) {
     }
 }
 
+// save: a plot file saved as .carve opens as the same document; as a plot file it is converted
+// to the target resolution, or kept at its own without one.
+TEST_F(Cli, SaveWritesCarveAndPlotFiles) {
+    const QString plot = write("house.plt", "SP2;PU0,0;PD400,0,400,300;SP5;PU10,10;PD20,30;SP0;");
+    const QString carve = QString::fromStdString((m_dir / "house.carve").string());
+    const QStringList atThousand{QStringLiteral("--plot-resolution"), QStringLiteral("1000")};
+    CliRun run = runCli(QStringList{QStringLiteral("save"), plot, carve} << atThousand);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty());
+    EXPECT_EQ(openDocument({carve}), openDocument(QStringList{plot} << atThousand));
+
+    const std::pair<QStringList, std::string> cases[] = {
+        {{QStringLiteral("--target-resolution"), QStringLiteral("2000")}, "PD800.00000000 0."},
+        {{}, "PD400.00000000 0."},
+    };
+    for (const auto& [flags, line] : cases) {
+        SCOPED_TRACE(line);
+        const std::filesystem::path out = m_dir / "out.PLT";
+        run = runCli(QStringList{QStringLiteral("save"), carve, QString::fromStdString(out)}
+                     << flags);
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        const std::string text = test::readFile(out);
+        EXPECT_NE(text.find(line), std::string::npos) << text;
+        EXPECT_TRUE(text.ends_with("SP0;"));
+    }
+}
+
+TEST_F(Cli, SaveFailuresAndBadUsage) {
+    const QString plot = write("a.plt", "SP1;PU0,0;PD5,5;SP0;");
+    const QString inFile = write("plain", "x") + QStringLiteral("/out.carve");
+    CliRun run = runCli({QStringLiteral("save"), plot, inFile});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, QStringLiteral("Message: 文件不能保存!\n"));
+
+    const QString out = QString::fromStdString((m_dir / "out.carve").string());
+    const QStringList cases[] = {
+        {QStringLiteral("save"), plot},
+        {QStringLiteral("save"), plot, QString::fromStdString((m_dir / "out.txt").string())},
+        {QStringLiteral("save"), plot, out, QStringLiteral("--target-resolution")},
+        {QStringLiteral("save"), plot, out, QStringLiteral("--target-resolution"),
+         QStringLiteral("x")},
+        {QStringLiteral("save"), plot, out, QStringLiteral("--frobnicate")},
+    };
+    for (const QStringList& arguments : cases) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        run = runCli(arguments);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.err.contains(QStringLiteral("brenvox-cli save FILE OUT")));
+    }
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "out.carve"));
+}
+
 TEST_F(Cli, OpenPrintsPicturesWithTheirDigest) {
     // 5 x 2 at 8 bits: the bottom row dark, light, dark, light, dark, the top row all light.
     test::BmpFields fields;

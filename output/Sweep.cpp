@@ -1,0 +1,208 @@
+// The vector sweep and the picture sweep, from paths or pixels to one path of segments.
+#include "Sweep.h"
+
+#include "RasterPreparation.h"
+
+#include "model/Geometry.h"
+#include "model/Numeric.h"
+#include "model/RingOps.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace brenvox {
+
+namespace {
+
+std::size_t stretchCount(const Path& path) {
+    return ringSize(path.points);
+}
+
+bool finiteCorners(const Path& path) {
+    for (const PathPoint& stretch : ringOf(path.points)) {
+        if (!std::isfinite(stretch.start.x) || !std::isfinite(stretch.start.y) ||
+            !std::isfinite(stretch.end.x) || !std::isfinite(stretch.end.y))
+            return false;
+    }
+    return true;
+}
+
+bool exactlyClosed(const Path& path) {
+    const PointRecord& start = path.points->start;
+    const PointRecord& end = path.points->prev->end;
+    return samePoint(start.x, start.y, end.x, end.y);
+}
+
+// A path that the fill takes: closed exactly, more than one stretch, finite corners.
+bool fillable(const Path& path) {
+    return path.points && stretchCount(path) > 1 && exactlyClosed(path) && finiteCorners(path);
+}
+
+// The box of a ring of segments.
+void fitBoxToPoints(Path& path) {
+    double minX = std::numeric_limits<double>::infinity();
+    double minY = minX;
+    double maxX = -minX;
+    double maxY = -minX;
+    for (const PathPoint& segment : ringOf(path.points)) {
+        for (const PointRecord* point : {&segment.start, &segment.end}) {
+            minX = std::min(minX, point->x);
+            minY = std::min(minY, point->y);
+            maxX = std::max(maxX, point->x);
+            maxY = std::max(maxY, point->y);
+        }
+    }
+    path.boxMin.x = minX;
+    path.boxMin.y = minY;
+    path.boxMax.x = maxX;
+    path.boxMax.y = maxY;
+}
+
+// The raster's size along one axis from the rounded ends of the box, or -1 when it is too large
+// to make (or not a number).
+int64_t spanPixels(double low, double high) {
+    const double pixels = std::floor(high + 0.5) - std::floor(low + 0.5) + 1.0;
+    if (!(pixels <= double(maxRasterBytes)))
+        return -1;
+    return saturatingCast<int64_t>(pixels);
+}
+
+// Resolutions in pixels per metre, truncated, from units per inch.
+int32_t pelsPerMetre(double unitsPerInch) {
+    return saturatingCast<int32_t>(unitsPerInch * 1000.0 / 25.4);
+}
+
+} // namespace
+
+void removeOpenPaths(PenLayer*& layer) {
+    if (!layer)
+        return;
+    // The paths are taken off one by one, the head first, and the closed ones put back in order.
+    Path* remaining = layer->paths;
+    Path* kept = nullptr;
+    while (remaining) {
+        Path* path = remaining;
+        ringUnlink(remaining, path);
+        if (path->points && stretchCount(*path) >= 3 && exactlyClosed(*path))
+            ringAppend(kept, path);
+        else
+            freeRing(path);
+    }
+    layer->paths = kept;
+    if (!layer->paths)
+        freeLayers(layer);
+}
+
+RasterStatus rasterizeClosedPaths(const PenLayer& layer, double resolutionDpi, Raster& raster) {
+    double minX = std::numeric_limits<double>::infinity();
+    double minY = minX;
+    double maxX = -minX;
+    double maxY = -minX;
+    bool any = false;
+    for (const Path& path : ringOf(layer.paths)) {
+        if (!fillable(path))
+            continue;
+        any = true;
+        for (const PathPoint& stretch : ringOf(path.points)) {
+            for (const PointRecord* point : {&stretch.start, &stretch.end}) {
+                minX = std::min(minX, point->x);
+                minY = std::min(minY, point->y);
+                maxX = std::max(maxX, point->x);
+                maxY = std::max(maxY, point->y);
+            }
+        }
+    }
+    if (!any)
+        return RasterStatus::Empty;
+    const int64_t width = spanPixels(minX, maxX);
+    const int64_t height = spanPixels(minY, maxY);
+    if (width < 0 || height < 0)
+        return RasterStatus::TooLarge;
+    const int32_t pels = pelsPerMetre(resolutionDpi);
+    Raster made;
+    const RasterStatus status = makeRaster(width, height, pels, pels, 255, made);
+    if (status != RasterStatus::Done)
+        return status;
+    made.originX = saturatingCast<int64_t>(minX);
+    made.originY = saturatingCast<int64_t>(minY);
+    const RasterFormat format{made.header.width, made.header.height, 8};
+    fillClosedPaths(double(made.originX), double(made.originY), layer, format, made.pixels);
+    raster = std::move(made);
+    return RasterStatus::Done;
+}
+
+RasterStatus sweepVectorLayer(const PenLayer& layer, double resolutionDpi,
+                              const EngraveParamRecord& pen, DataCoordinatePosition position,
+                              PathRing& sweep) {
+    // The sweep works on a copy of its own: the caller's layer still gives the outline layer.
+    PenLayer* copy = nullptr;
+    copyLayer(layer, copy);
+    removeOpenPaths(copy);
+    LayerRing closedPaths(copy);
+    if (!closedPaths)
+        return RasterStatus::Empty;
+
+    Raster raster;
+    const RasterStatus status = rasterizeClosedPaths(*closedPaths.head(), resolutionDpi, raster);
+    if (status != RasterStatus::Done)
+        return status;
+    closedPaths.reset();
+    if (pen.halftone != 0)
+        applyHalftone(raster, halftoneDotSizePx(pen.halftoneSize),
+                      halftoneHalfSpacingPx(pen.halftoneSpacing), pen.halftoneShape);
+    invertRaster(raster);
+    const int64_t slopePx = saturatingCast<int64_t>(resolutionDpi * pen.sweepIncline / 25.4);
+    rampEdges(raster, slopePx);
+
+    ScanSettings settings;
+    settings.precisionLinesPerInch = pen.scanPrecision > 0 ? pen.scanPrecision : 500;
+    settings.direction = pen.sweepDirection;
+    settings.slope = slopePx > 0 ? SlopeFlag::On : SlopeFlag::Off;
+    settings.position = position;
+    PointRing segments;
+    scanRaster(raster, settings, segments.headRef());
+    if (!segments)
+        return RasterStatus::Empty;
+
+    auto* path = new Path;
+    path->points = segments.release();
+    path->boxMin.x = double(raster.originX);
+    path->boxMin.y = double(raster.originY);
+    path->boxMax.x = double(raster.originX) + double(raster.header.width - 1);
+    path->boxMax.y = double(raster.originY) + double(raster.header.height - 1);
+    sweep.reset(path);
+    return RasterStatus::Done;
+}
+
+RasterStatus sweepPictureRaster(Raster& raster, const EngraveParamRecord& record,
+                                double compensationMm, DataCoordinatePosition position,
+                                PathRing& sweep) {
+    if (!rasterUsable(raster))
+        return RasterStatus::Unusable;
+    const double pixelsPerMm = double(raster.header.xPelsPerMeter) * 0.001;
+    growShrinkRaster(raster, saturatingCast<int64_t>(compensationMm * pixelsPerMm),
+                     record.workMode);
+    if (record.workMode == intaglioMode)
+        invertRaster(raster);
+    const int64_t slopePx = saturatingCast<int64_t>(double(record.sweepIncline) * pixelsPerMm);
+    rampEdges(raster, slopePx);
+
+    ScanSettings settings;
+    settings.precisionLinesPerInch = record.scanPrecision;
+    settings.direction = record.sweepDirection;
+    settings.slope = slopePx > 0 ? SlopeFlag::On : SlopeFlag::Off;
+    settings.position = position;
+    PointRing segments;
+    scanRaster(raster, settings, segments.headRef());
+    if (!segments)
+        return RasterStatus::Empty;
+
+    auto* path = new Path;
+    path->points = segments.release();
+    fitBoxToPoints(*path);
+    sweep.reset(path);
+    return RasterStatus::Done;
+}
+
+} // namespace brenvox
