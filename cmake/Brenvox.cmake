@@ -1,6 +1,15 @@
 # Helpers shared by every folder's CMakeLists.
 
-set(BRENVOX_WARNINGS -Wall -Wextra -Wpedantic -Werror)
+option(BRENVOX_WERROR "Treat warnings of our own targets as errors" ON)
+set(BRENVOX_WARNINGS -Wall -Wextra -Wpedantic)
+# GCC 12 reports overlapping copies inside its own std::string code at -O2 and above
+# (operator+ and substr on temporaries); the warning is unusable there, not our code.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    list(APPEND BRENVOX_WARNINGS -Wno-restrict)
+endif()
+if(BRENVOX_WERROR)
+    list(APPEND BRENVOX_WARNINGS -Werror)
+endif()
 
 # Our own targets build warning-free.
 function(brenvox_warnings target)
