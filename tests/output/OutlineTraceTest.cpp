@@ -54,6 +54,10 @@ struct TraceCase {
     std::vector<int> closed;
 };
 
+void PrintTo(const TraceCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class TraceOutlines : public testing::TestWithParam<TraceCase> {};
 
 TEST_P(TraceOutlines, FollowsTheBoundaryPixels) {

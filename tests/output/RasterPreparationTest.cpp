@@ -35,6 +35,10 @@ struct HalftoneCase {
     Rows expected; // from the top; '#' where a dot cleared an interior pixel
 };
 
+void PrintTo(const HalftoneCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class Halftone : public testing::TestWithParam<HalftoneCase> {};
 
 TEST_P(Halftone, ClearsTheDotsOfTheTiledCell) {
@@ -220,6 +224,10 @@ struct GrowCase {
     char swept, unswept;
     int expectedGrowth;
 };
+
+void PrintTo(const GrowCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class GrowShrink : public testing::TestWithParam<GrowCase> {};
 
