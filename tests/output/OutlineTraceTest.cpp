@@ -136,6 +136,18 @@ TEST(TraceOutlinesTest, AppendsAfterPathsTheLayerHas) {
     EXPECT_TRUE(checkLinks(layer.head()));
 }
 
+TEST(TraceOutlinesTest, BlockPathsLieInPictureCoordinates) {
+    Raster block = inkPicture({".....", ".###.", "....."});
+    block.originX = 30;
+    block.originY = -4;
+    LayerRing layer(new PenLayer);
+    ASSERT_EQ(traceOutlines(block, *layer.head()), RasterStatus::Done);
+    ASSERT_NE(layer.head()->paths, nullptr);
+    EXPECT_EQ(cornersOf(*layer.head()->paths), (Corners{{33, -3}, {31, -3}}));
+    EXPECT_EQ(layer.head()->paths->boxMin.x, 31);
+    EXPECT_EQ(layer.head()->paths->boxMax.y, -3);
+}
+
 TEST(TraceOutlinesTest, RefusesPicturesThatDoNotMatchTheirPixels) {
     const Raster picture = inkPicture({"##", "##"});
     PenLayer layer;
