@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -186,6 +187,75 @@ TEST(RampEdges, RidgeOfAThinStrokeIsRaised) {
         for (int y = 0; y < 7; ++y)
             column.push_back(valueAt(wide, x, y));
         EXPECT_EQ(column, (std::vector<int>{0, 57, 113, 169, 113, 57, 0}));
+    }
+}
+
+// The ring passes as described, each a walk over the whole raster in raster order, for rows
+// from the top given as values.
+std::vector<std::vector<int>> literalRings(std::vector<std::vector<int>> rows, int c) {
+    const int a = 255 / c;
+    const int height = int(rows.size());
+    const int width = int(rows.front().size());
+    int b = 0;
+    for (int i = 1; i <= c; ++i) {
+        const int v = i == c ? 255 : a * i;
+        for (int y = height - 1; y >= 0; --y) // raster order: stored rows from the bottom
+            for (int x = 0; x < width; ++x) {
+                if (rows[y][x] != b)
+                    continue;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nx = x + dx, ny = y + dy;
+                        if (nx >= 0 && ny >= 0 && nx < width && ny < height && rows[ny][nx] == 255)
+                            rows[ny][nx] = v;
+                    }
+            }
+        b = v;
+    }
+    return rows;
+}
+
+// Random rasters of zeros, 255 and grey levels: the ramp equals the literal passes everywhere
+// except within reach of a ridge, which the raising changes.
+TEST(RampEdges, RingsMatchTheLiteralPasses) {
+    std::mt19937 random(23);
+    std::uniform_int_distribution<int> kind(0, 9);
+    std::uniform_int_distribution<int> grey(1, 254);
+    for (int round = 0; round < 60; ++round) {
+        const int width = 5 + round % 23, height = 3 + (round * 7) % 19;
+        const int c = 1 + (round * 13) % 40;
+        std::vector<std::vector<int>> rows(height, std::vector<int>(width));
+        for (auto& row : rows)
+            for (int& v : row) {
+                const int k = kind(random);
+                // Some grey pixels hold a ring's level and seed the ring after it.
+                const int level = (255 / c) * (1 + round % 3);
+                v = k < 2 ? 0 : k < 8 ? 255 : k == 8 || level >= 255 ? grey(random) : level;
+            }
+        SCOPED_TRACE(testing::Message() << "round " << round << " width " << c);
+        const auto expected = literalRings(rows, c);
+        Raster raster = rasterFromValues(rows);
+        rampEdges(raster, c);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                bool nearRidge = false;
+                for (int ry = std::max(0, y - 8); ry <= std::min(height - 1, y + 8); ++ry)
+                    for (int rx = std::max(0, x - 8); rx <= std::min(width - 1, x + 8); ++rx) {
+                        const int d = expected[ry][rx];
+                        bool highest = d > 0 && d < 150;
+                        for (int dy = -1; dy <= 1 && highest; ++dy)
+                            for (int dx = -1; dx <= 1 && highest; ++dx) {
+                                const int nx = rx + dx, ny = ry + dy;
+                                if (nx >= 0 && ny >= 0 && nx < width && ny < height &&
+                                    expected[ny][nx] > d)
+                                    highest = false;
+                            }
+                        nearRidge = nearRidge || highest;
+                    }
+                if (!nearRidge) {
+                    ASSERT_EQ(valueAt(raster, x, y), expected[y][x]) << x << "," << y;
+                }
+            }
     }
 }
 
