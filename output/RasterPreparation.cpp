@@ -203,7 +203,7 @@ void invertRaster(Raster& raster) {
         raster.pixels[i] = static_cast<uint8_t>(255 - raster.pixels[i]);
 }
 
-void rampEdges(Raster& raster, int64_t widthPx) {
+void rampEdges(Raster& raster, int64_t widthPx, RidgeRaising raising) {
     if (widthPx < 1 || widthPx > 254 || !rasterUsable(raster))
         return;
     const int c = static_cast<int>(widthPx);
@@ -286,6 +286,8 @@ void rampEdges(Raster& raster, int64_t widthPx) {
         }
     }
 
+    if (raising == RidgeRaising::Off)
+        return;
     // Ridge raising.
     const std::vector<uint8_t> copy = raster.pixels;
     RidgeRaiser raiser(raster, copy);
@@ -309,7 +311,7 @@ void growShrinkRaster(Raster& raster, int64_t distancePx, uint8_t workMode) {
     // A ramp of width w leaves its ring w at 255, so marking |d| rings takes a ramp of |d| + 1.
     const int64_t rings = std::clamp<int64_t>(distancePx, -254, 254);
     if (std::abs(rings) <= 253)
-        rampEdges(raster, std::abs(rings) + 1);
+        rampEdges(raster, std::abs(rings) + 1, RidgeRaising::Off);
     const Grid grid = gridOf(raster);
     for (int64_t row = 0; row < grid.height; ++row) {
         uint8_t* line = raster.pixels.data() + row * grid.stride;

@@ -215,8 +215,7 @@ std::vector<std::vector<int>> literalRings(std::vector<std::vector<int>> rows, i
     return rows;
 }
 
-// Random rasters of zeros, 255 and grey levels: the ramp equals the literal passes everywhere
-// except within reach of a ridge, which the raising changes.
+// Random rasters of zeros, 255 and grey levels: the rings equal the literal passes.
 TEST(RampEdges, RingsMatchTheLiteralPasses) {
     std::mt19937 random(23);
     std::uniform_int_distribution<int> kind(0, 9);
@@ -233,30 +232,22 @@ TEST(RampEdges, RingsMatchTheLiteralPasses) {
                 v = k < 2 ? 0 : k < 8 ? 255 : k == 8 || level >= 255 ? grey(random) : level;
             }
         SCOPED_TRACE(testing::Message() << "round " << round << " width " << c);
-        const auto expected = literalRings(rows, c);
         Raster raster = rasterFromValues(rows);
-        rampEdges(raster, c);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                bool nearRidge = false;
-                for (int ry = std::max(0, y - 8); ry <= std::min(height - 1, y + 8); ++ry)
-                    for (int rx = std::max(0, x - 8); rx <= std::min(width - 1, x + 8); ++rx) {
-                        const int d = expected[ry][rx];
-                        bool highest = d > 0 && d < 150;
-                        for (int dy = -1; dy <= 1 && highest; ++dy)
-                            for (int dx = -1; dx <= 1 && highest; ++dx) {
-                                const int nx = rx + dx, ny = ry + dy;
-                                if (nx >= 0 && ny >= 0 && nx < width && ny < height &&
-                                    expected[ny][nx] > d)
-                                    highest = false;
-                            }
-                        nearRidge = nearRidge || highest;
-                    }
-                if (!nearRidge) {
-                    ASSERT_EQ(valueAt(raster, x, y), expected[y][x]) << x << "," << y;
-                }
-            }
+        rampEdges(raster, c, RidgeRaising::Off);
+        EXPECT_EQ(valuesOf(raster), literalRings(rows, c));
     }
+}
+
+TEST(RampEdges, RidgeRaisingOnlyRaisesNarrowParts) {
+    // Without raising a thin stroke stays at its ring level; a wide block is the same either way.
+    Raster thin = rasterFromRows({".....", ".###.", "....."});
+    rampEdges(thin, 3, RidgeRaising::Off);
+    EXPECT_EQ(valuesOf(thin)[1], (std::vector<int>{0, 85, 85, 85, 0}));
+    Raster raised = framedBlock(31, 2);
+    Raster plain = raised;
+    rampEdges(raised, 10, RidgeRaising::On);
+    rampEdges(plain, 10, RidgeRaising::Off);
+    EXPECT_EQ(valuesOf(raised), valuesOf(plain));
 }
 
 TEST(RampEdges, GreyRidgeBelowTheFirstLevelIsRaisedAlone) {
