@@ -6,9 +6,15 @@
 #include "ScrollView.h"
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QShortcut>
 #include <QStatusBar>
+
+#include <algorithm>
 
 namespace brenvox::platform {
 
@@ -50,6 +56,20 @@ MdiMainFrame::MdiMainFrame(ApplicationBase& application, const ResourceSet& reso
 
 MdiMainFrame::~MdiMainFrame() {
     runDestroyHook();
+    detachChildren();
+}
+
+void MdiMainFrame::detachChildren() {
+    // The document windows go first, while the frame can still hear of them; afterwards no
+    // signal of the closing area may reach the half-destroyed frame.
+    QObject::disconnect(m_mdiArea, nullptr, this, nullptr);
+    // Closed windows wait for their deferred deletion outside the area's list; they are known
+    // here until they are gone.
+    for (const auto& [frame, menu] : m_childMenus)
+        QObject::disconnect(frame, nullptr, this, nullptr);
+    for (MdiChildFrame* frame : childFrames())
+        delete frame;
+    m_childMenus.clear();
 }
 
 bool MdiMainFrame::loadMenu(int menuId) {
@@ -74,6 +94,16 @@ bool MdiMainFrame::loadMenu(int menuId) {
                         action->setText(item.text);
                     action->setStatusTip(m_resources.prompt(item.id));
                     menu->addAction(action);
+                    if (item.id == ApplicationBase::firstRecentFileCommand) {
+                        // Room for the further recent files, shown when there are some.
+                        for (int i = 1; i < m_application.recentFileCount(); ++i) {
+                            QAction* more = m_commands.action(item.id + i);
+                            more->setVisible(false);
+                            menu->addAction(more);
+                        }
+                        QObject::connect(menu, &QMenu::aboutToShow, this,
+                                         [this] { updateRecentFileItems(); });
+                    }
                 }
             }
         };
@@ -203,6 +233,38 @@ void MdiMainFrame::activeChildChanged() {
     MdiChildFrame* frame = activeChildFrame();
     const auto it = frame ? m_childMenus.find(frame) : m_childMenus.end();
     showMenu(it != m_childMenus.end() ? it->second : m_frameMenu);
+}
+
+void MdiMainFrame::updateRecentFileItems() {
+    const QStringList& files = m_application.recentFiles();
+    const int count = std::max(1, m_application.recentFileCount());
+    for (int i = 0; i < count; ++i) {
+        QAction* action = m_commands.action(ApplicationBase::firstRecentFileCommand + i);
+        if (i < files.size()) {
+            action->setText(
+                QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(files[i]).fileName()));
+            action->setVisible(true);
+        } else if (i == 0) {
+            if (!m_recentPlaceholder.isEmpty())
+                action->setText(m_recentPlaceholder);
+            action->setVisible(true);
+        } else {
+            action->setVisible(false);
+        }
+    }
+}
+
+void MdiMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void MdiMainFrame::dropEvent(QDropEvent* event) {
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (url.isLocalFile())
+            m_application.openDocumentFile(url.toLocalFile().toStdString());
+    }
+    event->acceptProposedAction();
 }
 
 void MdiMainFrame::closeEvent(QCloseEvent* event) {

@@ -61,14 +61,25 @@ public:
 
     std::vector<CommandTarget*> commandChain() const;
 
+    // The text of the recent-file item (57616) while the list is empty; with files, the item
+    // and the ones after it show "&1 name", "&2 name", ...
+    void setRecentFilePlaceholder(const QString& text) { m_recentPlaceholder = text; }
+    void updateRecentFileItems();
+
 protected:
     // Called once before the window is destroyed: when the main window closes, or from
     // runDestroyHook, which a derived frame's destructor calls (a base destructor can no longer
     // reach the derived hook).
     virtual void onDestroyWindow() {}
     void runDestroyHook();
+    // Deletes the document windows and stops listening to the area; a derived frame's
+    // destructor calls it before its own members go.
+    void detachChildren();
 
     void closeEvent(QCloseEvent* event) override;
+    // Dropped files open as documents, one after another.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void activeChildChanged();
@@ -81,6 +92,7 @@ private:
     std::map<int, QToolBar*> m_toolBars;
     std::vector<QLabel*> m_statusPanes;
     std::map<MdiChildFrame*, int> m_childMenus;
+    QString m_recentPlaceholder;
     int m_frameMenu = 0;
     int m_shownMenu = 0;
     bool m_destroyHookDone = false;

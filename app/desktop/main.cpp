@@ -1,0 +1,15 @@
+// brenvox: the desktop program.
+#include "CBrenvoxApp.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Brenvox"));
+    QStringList arguments = QApplication::arguments();
+    arguments.removeFirst();
+    brenvox::CBrenvoxApp brenvox;
+    if (!brenvox.InitInstance(arguments))
+        return 1;
+    return QApplication::exec();
+}

@@ -1,0 +1,285 @@
+// The desktop program driven as a user would: start-up, menus, documents, dialogs, closing.
+#include "app/desktop/CAboutDlg.h"
+#include "app/desktop/CBrenvoxApp.h"
+#include "app/desktop/CChildFrame.h"
+#include "app/desktop/ShellRegistration.h"
+#include "platform/FileDialogService.h"
+#include "platform/ProgramDirectory.h"
+#include "platform/WindowMessage.h"
+#include "platform/ui/ScrollView.h"
+#include "texts/CodePage.h"
+#include "view/CBrenvoxView.h"
+
+#include "support/TestSupport.h"
+#include "support/WidgetSupport.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QRadioButton>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace brenvox {
+namespace {
+
+using test::homeDir;
+using test::readFile;
+using test::writeFile;
+
+class DesktopTest : public ::testing::Test {
+protected:
+    void SetUp() override { test::widgetApplication(); }
+
+    std::string plotFile(const std::string& name, const std::string& hpgl) {
+        const std::filesystem::path path = test::makeTempDir("plot") / name;
+        writeFile(path, hpgl);
+        return path.string();
+    }
+
+    static QStringList menuTitles(QMainWindow& frame) {
+        QStringList titles;
+        for (QAction* action : frame.menuBar()->actions())
+            titles << action->text();
+        return titles;
+    }
+
+    // Confirms the next resolution dialog with the first choice.
+    static void confirmResolution() {
+        test::whenModalOpens([](QWidget& dialog) {
+            if (auto* ok = dialog.findChild<QAbstractButton*>(QStringLiteral("1")))
+                ok->click();
+        });
+    }
+};
+
+const std::string house =
+    "IN;SP1;PU0,0;PD4000,0,4000,3000,0,3000,0,0;SP2;PU1500,0;PD1500,1800,2500,1800,2500,0;PU;";
+
+TEST_F(DesktopTest, FirstStartWritesTheSettingsFilesAndShowsTheBuiltInTexts) {
+    CBrenvoxApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    for (const char* name :
+         {"che1.txt", "che2.txt", "jan.txt", "eng.txt", "InterfaceMsg", "RegMsg"})
+        EXPECT_TRUE(std::filesystem::exists(homeDir() / name)) << name;
+    CMainFrame& frame = *app.brenvoxMainFrame();
+    // Start-up without a file made an empty document, so the document menu shows.
+    ASSERT_EQ(frame.childFrames().size(), 1u);
+    EXPECT_EQ(frame.childFrames().front()->document().title(), QStringLiteral("Doc1"));
+    EXPECT_EQ(menuTitles(frame),
+              (QStringList{"文件(&F)", "编辑(&E)", "查看(&V)", "操作", "窗口(&W)", "帮助(&H)"}));
+    EXPECT_EQ(frame.menuItem(32777)->text(), QStringLiteral("放大 工具\tShift_F"));
+    EXPECT_EQ(frame.menuItem(32832)->text(), QStringLiteral("机器操作"));
+    EXPECT_TRUE(frame.windowTitle().startsWith(QStringLiteral("Zuror")));
+    EXPECT_TRUE(frame.isMaximized() || frame.windowState() & Qt::WindowMaximized);
+    ASSERT_NE(frame.toolBar(128), nullptr);
+    ASSERT_NE(frame.toolBar(162), nullptr);
+    EXPECT_EQ(frame.toolBar(128)->actions().size(), 22);
+    EXPECT_EQ(frame.toolBar(162)->actions().size(), 7);
+    EXPECT_EQ(frame.toolBar(128)->iconSize(), QSize(16, 15));
+    EXPECT_EQ(frame.toolBar(162)->iconSize(), QSize(21, 21));
+    for (QAction* action : frame.toolBar(162)->actions())
+        EXPECT_FALSE(action->icon().isNull()) << action->objectName().toStdString();
+    EXPECT_EQ(frame.statusPane(0)->text(), QStringLiteral("CAP"));
+    EXPECT_EQ(frame.statusPane(2)->text(), QStringLiteral("SCRL"));
+    // The profile lives under the registry key.
+    QSettings profile(QSettings::IniFormat, QSettings::UserScope, "TOLBRID DOZAZ", "Brenvox");
+    EXPECT_TRUE(profile.fileName().contains(QStringLiteral("TOLBRID DOZAZ")));
+}
+
+TEST_F(DesktopTest, LanguageTwoShowsTheTextsOfEngTxt) {
+    writeFile(homeDir() / "language", std::string("\x02\0\0\0", 4));
+    std::string eng = "segment22;\nNo0;[File];\nNo12;[Edit];\nNo27;[Carver];\nsegment18;\nNo0;["
+                      "Operations];\nNo3;[Zoom in\tShift+F];\n";
+    writeFile(homeDir() / "eng.txt", eng);
+    CBrenvoxApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    CMainFrame& frame = *app.brenvoxMainFrame();
+    const QStringList titles = menuTitles(frame);
+    ASSERT_EQ(titles.size(), 6);
+    EXPECT_EQ(titles[0], QStringLiteral("File"));
+    EXPECT_EQ(titles[1], QStringLiteral("Edit"));
+    EXPECT_EQ(titles[2], QStringLiteral("查看(&V)")); // not in the file: the built-in text stays
+    EXPECT_EQ(titles[3], QStringLiteral("Operations"));
+    EXPECT_EQ(frame.menuItem(32777)->text(), QStringLiteral("Zoom in\tShift+F"));
+    EXPECT_TRUE(frame.windowTitle().startsWith(QStringLiteral("Carver")));
+}
+
+TEST_F(DesktopTest, WithoutDocumentsTheFrameMenuShowsAndTheBarsToggle) {
+    CBrenvoxApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    CMainFrame& frame = *app.brenvoxMainFrame();
+    frame.childFrames().front()->close();
+    QTRY_VERIFY(frame.childFrames().empty());
+    EXPECT_EQ(frame.shownMenu(), 128);
+    EXPECT_EQ(menuTitles(frame), (QStringList{"文件(&F)", "查看(&V)", "帮助(&H)"}));
+    EXPECT_EQ(frame.menuItem(57664)->text(), QStringLiteral("关于Dozaz(&A)"));
+    ASSERT_TRUE(frame.toolBar(128)->isVisible());
+    frame.commands().execute(59392);
+    EXPECT_FALSE(frame.toolBar(128)->isVisible());
+    EXPECT_FALSE(frame.toolBar(162)->isVisible());
+    frame.commands().execute(59393);
+    EXPECT_FALSE(frame.statusBar()->isVisible());
+    frame.commands().updateAll();
+    EXPECT_FALSE(frame.menuItem(59392)->isChecked());
+    // New does nothing, Save has nobody to answer it.
+    frame.commands().execute(57600);
+    EXPECT_TRUE(frame.childFrames().empty());
+    EXPECT_FALSE(frame.menuItem(57603)->isEnabled());
+}
+
+TEST_F(DesktopTest, AboutShowsTheFirst255BytesOfTheEditionFile) {
+    {
+        CAboutDlg about;
+        QString shown;
+        QTimer::singleShot(0, &about, [&] {
+            shown = about.controlText(CAboutDlg::versionLineId);
+            about.accept();
+        });
+        about.runModal();
+        EXPECT_EQ(shown, QStringLiteral("Zuror 3.002"));
+    }
+    std::string edition;
+    for (int i = 0; i < 300; ++i)
+        edition += char('A' + i % 26);
+    writeFile(homeDir() / "edition", edition);
+    CAboutDlg about;
+    QString shown;
+    QTimer::singleShot(0, &about, [&] {
+        shown = about.controlText(CAboutDlg::versionLineId);
+        test::saveScreenshot(about, "about");
+        about.accept();
+    });
+    about.runModal();
+    EXPECT_EQ(shown, QString::fromStdString(edition.substr(0, 255)));
+    EXPECT_EQ(about.windowTitle(), QStringLiteral("About Sofware"));
+}
+
+TEST_F(DesktopTest, OpenAsksWithTheFilterAndOpensThePlotFileThroughDialog242) {
+    CBrenvoxApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    CMainFrame& frame = *app.brenvoxMainFrame();
+    const std::string path = plotFile("house.plt", house);
+    platform::ScriptedFileDialogService files;
+    files.answer(platform::FileDialogChoice{path, 0});
+    QString groupText;
+    bool editEnabled = true;
+    test::whenModalOpens([&](QWidget& dialog) {
+        groupText = dialog.findChild<QWidget*>("1186")->property("title").toString();
+        editEnabled = dialog.findChild<QLineEdit*>("1169")->isEnabled();
+        dialog.findChild<QRadioButton*>("1001")->click();
+        test::saveScreenshot(dialog, "dialog242");
+        dialog.findChild<QAbstractButton*>("1")->click();
+    });
+    frame.commands().execute(57601);
+    ASSERT_EQ(files.askedOpen().size(), 1u);
+    EXPECT_TRUE(
+        files.askedOpen()[0].filter.startsWith(QStringLiteral("图象文件| |BMP(*.bmp;*.dib)|")));
+    EXPECT_EQ(files.askedOpen()[0].fileName, CBrenvoxApp::openFileName);
+    EXPECT_TRUE(files.askedOpen()[0].fileMustExist);
+    EXPECT_EQ(groupText, QStringLiteral("分辨率"));
+    EXPECT_FALSE(editEnabled);
+    ASSERT_EQ(frame.childFrames().size(), 2u);
+    auto* child = static_cast<CChildFrame*>(frame.childFrames().back());
+    EXPECT_EQ(child->brenvoxDocument().kind(), DocumentKind::Vector);
+    EXPECT_EQ(child->brenvoxDocument().resolution(), 1016.0);
+    EXPECT_EQ(app.recentFiles().value(0), QString::fromStdString(path));
+    QTRY_VERIFY(child->isMaximized());
+    EXPECT_EQ(frame.windowTitle(), QStringLiteral("Zuror - [house.plt]"));
+}
+
+TEST_F(DesktopTest, ASecondDocumentWindowOpensMaximisedAfterTheFirstWasRestored) {
+    const std::string first = plotFile("a.plt", house);
+    const std::string second = plotFile("b.plt", house);
+    CBrenvoxApp app;
+    confirmResolution();
+    ASSERT_TRUE(app.InitInstance({QString::fromStdString(first)}));
+    CMainFrame& frame = *app.brenvoxMainFrame();
+    ASSERT_EQ(frame.childFrames().size(), 1u);
+    platform::MdiChildFrame* a = frame.childFrames().front();
+    QTRY_VERIFY(a->isMaximized());
+    a->showNormal();
+    EXPECT_FALSE(a->isMaximized());
+    confirmResolution();
+    platform::MdiChildFrame* b = app.openDocumentFile(second);
+    ASSERT_NE(b, nullptr);
+    QTRY_VERIFY(b->isMaximized());
+    EXPECT_EQ(app.recentFiles(),
+              (QStringList{QString::fromStdString(second), QString::fromStdString(first)}));
+}
+
+TEST_F(DesktopTest, AFileThatCannotBeOpenedOnTheCommandLineEndsStartUp) {
+    CBrenvoxApp app;
+    QString caption;
+    QString text;
+    test::whenModalOpens([&](QWidget& box) {
+        auto* message = qobject_cast<QMessageBox*>(&box);
+        ASSERT_NE(message, nullptr);
+        caption = message->windowTitle();
+        text = message->text();
+        message->accept();
+    });
+    EXPECT_FALSE(app.InitInstance({QString::fromStdString((homeDir() / "missing.plt").string())}));
+    EXPECT_EQ(caption, QStringLiteral("Message"));
+    EXPECT_EQ(text, QStringLiteral("文件不存在!"));
+}
+
+TEST_F(DesktopTest, ClosingTheMainWindowPosts10921ToMachineSetting) {
+    platform::WindowTitleListener listener("_MachineSetting_");
+    ASSERT_TRUE(listener.isListening());
+    {
+        CBrenvoxApp app;
+        ASSERT_TRUE(app.InitInstance({}));
+        EXPECT_FALSE(listener.receive(0));
+        app.brenvoxMainFrame()->close();
+        const std::optional<platform::PostedMessage> message = listener.receive(2000);
+        ASSERT_TRUE(message);
+        EXPECT_EQ(*message, (platform::PostedMessage{10921, 1, 0}));
+    }
+    // Once: the window is gone, the frame's destruction posts nothing more.
+    EXPECT_FALSE(listener.receive(100));
+}
+
+TEST_F(DesktopTest, ClosingADocumentStoresItsPenColoursInRegMsg) {
+    const std::string path = plotFile("house.plt", house);
+    CBrenvoxApp app;
+    confirmResolution();
+    ASSERT_TRUE(app.InitInstance({QString::fromStdString(path)}));
+    const std::string before = readFile(homeDir() / "RegMsg");
+    auto* child = static_cast<CChildFrame*>(app.brenvoxMainFrame()->childFrames().front());
+    auto* view = static_cast<CBrenvoxView*>(child->view());
+    ASSERT_EQ(view->drawing().penList().size(), 2u);
+    view->drawing().penList()[0].colour = 0x0000FF; // red
+    child->close();
+    QTRY_VERIFY(app.brenvoxMainFrame()->childFrames().empty());
+    EXPECT_NE(readFile(homeDir() / "RegMsg"), before);
+}
+
+TEST_F(DesktopTest, TheCarveFileTypeIsRegisteredOnlyWhenMissing) {
+    const ShellRegistration first =
+        registerShellFileTypes("/opt/brenvox/brenvox", "Brenvo Document");
+    EXPECT_TRUE(first.desktopEntryWritten);
+    EXPECT_TRUE(first.mimePackageWritten);
+    const std::string entry = readFile(first.desktopEntryPath.toStdString());
+    EXPECT_NE(entry.find("Exec=\"/opt/brenvox/brenvox\" %f"), std::string::npos);
+    EXPECT_NE(entry.find("MimeType=application/x-brenvox-document;"), std::string::npos);
+    EXPECT_NE(readFile(first.mimePackagePath.toStdString()).find("<glob pattern=\"*.carve\"/>"),
+              std::string::npos);
+    writeFile(first.desktopEntryPath.toStdString(), "[Desktop Entry]\nName=Mine\n");
+    const ShellRegistration second = registerShellFileTypes("/elsewhere", "Brenvo Document");
+    EXPECT_FALSE(second.desktopEntryWritten);
+    EXPECT_FALSE(second.mimePackageWritten);
+    EXPECT_EQ(readFile(first.desktopEntryPath.toStdString()), "[Desktop Entry]\nName=Mine\n");
+}
+
+} // namespace
+} // namespace brenvox

@@ -1,0 +1,194 @@
+// The view's painting, read back from the painted image.
+#include "view/ViewPainter.h"
+
+#include "support/Drawing.h"
+
+#include <gtest/gtest.h>
+
+namespace brenvox {
+namespace {
+
+using test::buildDrawing;
+using test::Corners;
+
+constexpr uint32_t red = 0x0000FF;
+constexpr uint32_t blue = 0xFF0000;
+const QRgb white = qRgb(255, 255, 255);
+
+// A vector drawing painted at zoom 1: drawing point (x, y) is image pixel (x + 20, y + 20).
+struct VectorScene {
+    LayerRing layers;
+    std::vector<PenListEntry> pens;
+    EngraveParamTable params{};
+    std::vector<DRect> rectangles;
+    std::vector<DPoint> linePoints;
+    std::vector<int32_t> linePointCounts;
+    ViewGeometry geometry;
+
+    VectorScene(const std::vector<test::LayerSpec>& spec, std::vector<uint32_t> colours)
+        : layers(buildDrawing(spec)) {
+        for (std::size_t i = 0; i < spec.size(); ++i)
+            pens.push_back({colours[i], spec[i].pen, int32_t(i + 1), "pen"});
+        geometry.kind = DocumentKind::Vector;
+    }
+    ViewScene scene() const {
+        ViewScene s;
+        s.layers = layers.head();
+        s.penList = &pens;
+        s.params = &params;
+        s.rectangles = &rectangles;
+        s.linePoints = &linePoints;
+        s.linePointCounts = &linePointCounts;
+        return s;
+    }
+    QImage paint(QSize client = {400, 400}, QPoint scroll = {0, 0},
+                 const ViewInteraction& interaction = {}) const {
+        return paintView(geometry, scene(), interaction, client, scroll);
+    }
+};
+
+const Corners square{{100, 100}, {200, 100}, {200, 200}, {100, 200}, {100, 100}};
+const Corners inner{{130, 130}, {170, 130}, {170, 170}, {130, 170}, {130, 130}};
+
+TEST(ViewPainterTest, EachLayerIsDrawnInItsPenColourWithoutItsLastPixel) {
+    VectorScene scene({{1, {{{10, 10}, {100, 10}}}}, {2, {{{10, 50}, {10, 90}}}}}, {red, blue});
+    const QImage image = scene.paint();
+    EXPECT_EQ(image.size(), QSize(400, 400));
+    EXPECT_EQ(image.pixel(30, 30), qRgb(255, 0, 0));
+    EXPECT_EQ(image.pixel(119, 30), qRgb(255, 0, 0));
+    EXPECT_EQ(image.pixel(120, 30), white);
+    EXPECT_EQ(image.pixel(30, 29), white);
+    EXPECT_EQ(image.pixel(30, 70), qRgb(0, 0, 255));
+    EXPECT_EQ(image.pixel(5, 5), white); // the margin shows the window colour
+}
+
+TEST(ViewPainterTest, AZeroLengthStretchIsOnePixel) {
+    VectorScene scene({{1, {{{50, 60}}}}}, {blue});
+    const QImage image = scene.paint();
+    EXPECT_EQ(image.pixel(70, 80), qRgb(0, 0, 255));
+    for (const QPoint neighbour : {QPoint(69, 80), QPoint(71, 80), QPoint(70, 79), QPoint(70, 81)})
+        EXPECT_EQ(image.pixel(neighbour), white);
+}
+
+TEST(ViewPainterTest, ClosedPathsAreFilledEvenOddOnlyUnderSweepModes) {
+    struct Case {
+        uint8_t workMode;
+        bool filled;
+    };
+    for (const Case c : {Case{6, false}, Case{9, true}, Case{12, true}, Case{0, false}}) {
+        SCOPED_TRACE(int(c.workMode));
+        VectorScene scene({{3, {square, inner}}}, {red});
+        scene.params[3].workMode = c.workMode;
+        const QImage image = scene.paint();
+        EXPECT_EQ(image.pixel(120, 120), qRgb(255, 0, 0)); // outline
+        // Between the two outlines: inside one polygon.
+        EXPECT_EQ(image.pixel(135, 135) == qRgb(255, 0, 0), c.filled);
+        // Inside both: the even-odd rule leaves the hole.
+        EXPECT_EQ(image.pixel(170, 170), white);
+    }
+}
+
+TEST(ViewPainterTest, AnOpenPathIsNeverFilled) {
+    VectorScene scene({{1, {{{100, 100}, {200, 100}, {200, 200}, {100, 200}}}}}, {red});
+    scene.params[1].workMode = 9;
+    EXPECT_EQ(scene.paint().pixel(170, 170), white);
+}
+
+TEST(ViewPainterTest, SkippingPathsOutsideTheVisiblePartChangesNoPixel) {
+    // Integer coordinates at zoom 1: the scrolled image is a crop of the unscrolled one.
+    std::vector<Corners> paths;
+    for (int i = 0; i < 60; ++i) {
+        const double x = (i * 37) % 700;
+        const double y = (i * 53) % 500;
+        paths.push_back({{x, y}, {x + 40, y + 3}, {x + 20, y + 30}, {x, y}});
+        paths.push_back({{x + 5, y + 5}});
+    }
+    VectorScene scene({{1, paths}, {2, {square}}}, {red, blue});
+    scene.params[1].workMode = 12;
+    const QImage whole = scene.paint({720, 560}, {0, 0});
+    const QImage part = scene.paint({250, 180}, {300, 200});
+    EXPECT_EQ(part, whole.copy(300, 200, 250, 180));
+}
+
+TEST(ViewPainterTest, RectangleAreasShowGreenHandlesAndADottedOutline) {
+    VectorScene scene({{1, {{{0, 0}, {1, 0}}}}}, {red});
+    // View units: the drawing point plus 20 at zoom 1; this area covers image 5..105.
+    scene.rectangles.push_back({5, 5, 105, 105});
+    const QImage image = scene.paint();
+    EXPECT_EQ(image.pixel(14, 10), qRgb(0, 0, 0));     // handle outline
+    EXPECT_EQ(image.pixel(10, 10), qRgb(0, 255, 0));   // top-left handle
+    EXPECT_EQ(image.pixel(100, 100), qRgb(0, 255, 0)); // bottom-right handle
+    EXPECT_EQ(image.pixel(55, 10), qRgb(0, 255, 0));   // top-middle handle
+    int blueDots = 0;
+    for (int x = 16; x < 49; ++x)
+        blueDots += image.pixel(x, 5) == qRgb(0, 0, 255);
+    EXPECT_GT(blueDots, 5);
+    EXPECT_LT(blueDots, 33); // dotted, not solid
+    EXPECT_EQ(image.pixel(55, 55), white);
+}
+
+TEST(ViewPainterTest, TheRubberBandShowsWhileDraggingWithATool) {
+    VectorScene scene({{1, {{{0, 0}, {1, 0}}}}}, {red});
+    ViewInteraction interaction;
+    interaction.buttonDown = true;
+    interaction.pressPosition = {50, 50};
+    interaction.lastPosition = {150, 120};
+    const auto blueIn = [](const QImage& image) {
+        int count = 0;
+        for (int x = 50; x < 150; ++x)
+            count += image.pixel(x, 50) == qRgb(0, 0, 255);
+        return count;
+    };
+    EXPECT_EQ(blueIn(scene.paint({400, 400}, {0, 0}, interaction)), 0); // arrow tool
+    interaction.tool = ViewTool::ZoomIn;
+    EXPECT_GT(blueIn(scene.paint({400, 400}, {0, 0}, interaction)), 10);
+    interaction.buttonDown = false;
+    EXPECT_EQ(blueIn(scene.paint({400, 400}, {0, 0}, interaction)), 0);
+}
+
+TEST(ViewPainterTest, NothingIsPaintedWithoutLayersOrForAnEmptyDocument) {
+    VectorScene scene({}, {});
+    EXPECT_TRUE(scene.paint().isNull());
+    scene.geometry.kind = DocumentKind::Empty;
+    EXPECT_TRUE(scene.paint().isNull());
+}
+
+TEST(ViewPainterTest, PicturesAreStretchedWholePixelsOnGrey) {
+    Picture picture;
+    picture.width = 4;
+    picture.height = 4;
+    picture.rowLength = 4;
+    picture.bitsPerPixel = 8;
+    picture.colours = 256;
+    picture.pixelDataSize = 16;
+    std::vector<uint8_t> pixels(16, 255);
+    pixels[3 * 4 + 0] = 0; // top-left: the top row is stored last
+    const Palette palette = greyPalette();
+    ViewScene scene;
+    scene.picture = &picture;
+    scene.pixels = pixels;
+    scene.palette = &palette;
+    ViewGeometry geometry;
+    firstUpdateBitmap(geometry, 4, 4);
+    restorePicture(geometry);
+    QImage image = paintView(geometry, scene, {}, {20, 20}, {0, 0});
+    EXPECT_EQ(image.pixel(0, 0), qRgb(0, 0, 0));
+    EXPECT_EQ(image.pixel(1, 0), white);
+    EXPECT_EQ(image.pixel(3, 3), white);
+    EXPECT_EQ(image.pixel(4, 0), qRgb(128, 128, 128));
+    std::vector<DRect> areas;
+    std::vector<DPoint> points;
+    zoomIn(geometry, areas, points);
+    image = paintView(geometry, scene, {}, {20, 20}, {0, 0});
+    EXPECT_EQ(image.pixel(1, 1), qRgb(0, 0, 0));
+    EXPECT_EQ(image.pixel(2, 0), white);
+    EXPECT_EQ(image.pixel(7, 7), white);
+    EXPECT_EQ(image.pixel(8, 0), qRgb(128, 128, 128));
+    // Scrolled by an odd amount at zoom 2 the picture stays aligned to whole picture pixels.
+    image = paintView(geometry, scene, {}, {20, 20}, {1, 1});
+    EXPECT_EQ(image.pixel(0, 0), qRgb(0, 0, 0));
+    EXPECT_EQ(image.pixel(1, 1), white);
+}
+
+} // namespace
+} // namespace brenvox
