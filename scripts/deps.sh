@@ -8,6 +8,7 @@ packages=(
     qt6-base-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libdxflib-dev libpolyclipping-dev libfreetype-dev fonts-dejavu-core fonts-droid-fallback
+    bcnc # its G-code parser checks the .out files in the tests
     "$@"
 )
 
