@@ -1,4 +1,5 @@
 // brenvox-cli: the system without windows, one verb per command.
+#include "MachineCommands.h"
 #include "OpenCommand.h"
 #include "OpenFlags.h"
 #include "SaveCommand.h"
@@ -25,6 +26,16 @@ struct Verb {
 constexpr Verb verbs[] = {
     {"open", "FILE {open}", runOpen},
     {"save", "FILE OUT {open} [--target-resolution N]", runSave},
+    {"process",
+     "FILE {open} [--rows N] [--columns N] [--row-spacing MM] [--column-spacing MM] [--feed-count "
+     "N] [--feed-length MM] [--closure MM] [--port N] [--anchor-current] [--position P] [--mirror] "
+     "[--shortest-path] --out OUT.out",
+     runProcess},
+    {"send", "OUT.out [--port N]", runSend},
+    {"frame",
+     "FILE {open} [--rows N] [--columns N] [--row-spacing MM] [--column-spacing MM] [--feed-count "
+     "N] [--feed-length MM] [--closure MM] [--port N]",
+     runFrame},
 };
 
 std::string usageLine(const Verb& verb) {
