@@ -82,6 +82,22 @@ void CBrenvoxDoc::readVectorAppendixOf(const std::string& path) {
     m_penList.insert(m_penList.end(), appendix->pens.begin(), appendix->pens.end());
 }
 
+void CBrenvoxDoc::readBitmapAppendixOf(const std::string& path, int64_t pictureFileSize) {
+    const std::optional<QByteArray> file = platform::readWholeFile(path);
+    if (!file || pictureFileSize >= file->size())
+        return;
+    const std::span bytes(reinterpret_cast<const uint8_t*>(file->constData()),
+                          static_cast<std::size_t>(file->size()));
+    // Records 0 to 255 come from the file; the others keep their construction values, as the
+    // opening left the table without the bitmap defaults.
+    BitmapAreas areas;
+    readBitmapAppendix(bytes, pictureFileSize, *m_params, areas);
+    m_groups = std::move(areas.groups);
+    m_rectangles = std::move(areas.rectangles);
+    m_linePointCounts = std::move(areas.linePointCounts);
+    m_linePoints = std::move(areas.linePoints);
+}
+
 bool CBrenvoxDoc::OnOpenDocument(const std::string& path) {
     if (!platform::Document::OnOpenDocument(path))
         return false;
@@ -96,6 +112,9 @@ bool CBrenvoxDoc::OnOpenDocument(const std::string& path) {
     adopt(opening);
     if (m_kind == DocumentKind::Vector && hasCarveExtension(path))
         readVectorAppendixOf(path);
+    // A bitmap document file is recognised by its content: more bytes than the picture's own.
+    if (m_kind == DocumentKind::Bitmap)
+        readBitmapAppendixOf(path, opening.pictureFileSize);
     applicationState().setDocumentOpened();
     return true;
 }

@@ -148,6 +148,7 @@ private:
 
     void adopt(DrawingOpening& opening);
     void readVectorAppendixOf(const std::string& path);
+    void readBitmapAppendixOf(const std::string& path, int64_t pictureFileSize);
     std::optional<std::vector<uint8_t>> vectorFileBytes(SaveFilterEntry entry) const;
     std::optional<std::vector<uint8_t>> bitmapFileBytes() const;
 

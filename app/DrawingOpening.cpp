@@ -77,6 +77,7 @@ bool loadPicture(const std::string& path, int64_t lengthBytes, DrawingOpening& o
     out.width = source.width;
     out.height = source.height;
     out.kind = DocumentKind::Bitmap;
+    out.pictureFileSize = source.fileSize;
     // Bytes beyond the picture's own size are the appendix of a bitmap document file, which
     // brings its own parameters; a plain picture gets the defaults.
     if (source.fileSize >= lengthBytes)

@@ -46,6 +46,9 @@ struct DrawingOpening {
     Picture picture;
     std::vector<uint8_t> pixels;
     Palette palette{};
+    // The picture's own size in its file (its header's file size, never less than the end of
+    // its pixel data): a bitmap document file continues with its appendix there.
+    int64_t pictureFileSize = 0;
 };
 
 // How the opening asks the operator. A question left empty counts as cancelled.

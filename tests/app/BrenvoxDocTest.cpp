@@ -9,10 +9,13 @@
 #include "platform/ByteOrder.h"
 #include "platform/FileDialogService.h"
 #include "platform/MessageService.h"
+#include "support/BmpFiles.h"
 #include "support/Drawing.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <QImage>
 
 #include <csignal>
 #include <cstring>
@@ -490,6 +493,101 @@ TEST_F(Document, AfterTheHandOverSavingAndClosingUseTheViewsDrawing) {
     ASSERT_TRUE(pens);
     EXPECT_EQ(pens->at(0).colour, 0x00ABCDEFu);
     EXPECT_EQ(pens->at(0).name, "seven");
+}
+
+// A 3 x 2 true-colour picture at 300 dots per inch: the bottom row white, black, white; the top
+// row black, black, white.
+std::string colourPicture(const std::string& appendix = {}) {
+    test::BmpFields spec;
+    spec.width = 3;
+    spec.height = 2;
+    spec.bitsPerPixel = 24;
+    spec.xPelsPerMeter = 11811;
+    spec.yPelsPerMeter = 11811;
+    spec.rows = {{255, 255, 255, 0, 0, 0, 255, 255, 255}, {0, 0, 0, 0, 0, 0, 255, 255, 255}};
+    spec.appendix = appendix;
+    return test::makeBmp(spec);
+}
+
+TEST_F(Document, PlainPictureGetsTheBitmapDefaultsAndSavesOnlyAsCarve) {
+    const std::string regMsgBefore = test::readFile(regMsgPath());
+    CBrenvoxDoc document;
+    ASSERT_TRUE(platform::openDocumentFile(document, write("picture.bmp", colourPicture())));
+    EXPECT_EQ(document.kind(), DocumentKind::Bitmap);
+    EXPECT_EQ(document.resolution(), 300.0);
+    EXPECT_EQ(document.width(), 3.0);
+    EXPECT_EQ(document.height(), 2.0);
+    ASSERT_TRUE(document.picture());
+    EXPECT_EQ(document.picture()->bitsPerPixel, 8);
+    EXPECT_EQ((*document.params())[0].workMode, 1);
+    EXPECT_EQ((*document.params())[300].workMode, 6);
+    EXPECT_EQ((*document.params())[0].scanPrecision, 300);
+    EXPECT_TRUE(document.rectangles().empty());
+    EXPECT_TRUE(document.groups().empty());
+    EXPECT_EQ((*document.palette())[4 * 7], 7); // the grey ramp
+
+    ASSERT_EQ(save(document, (m_dir / "picture.carve").string()), SaveResult::Saved);
+    ASSERT_EQ(m_files.asked().size(), 1u);
+    EXPECT_EQ(m_files.asked()[0].filter, QStringLiteral("CARVE(*.carve)|*.carve||"));
+    EXPECT_EQ(document.picture()->fileName, (m_dir / "picture.carve").string());
+    // No areas and no groups: the fixed part of the appendix and no point records.
+    EXPECT_EQ(fs::file_size(m_dir / "picture.carve"),
+              static_cast<std::uintmax_t>(document.picture()->fileSize) +
+                  carveBitmapAppendixFixedSize);
+    EXPECT_EQ(m_dialogs.asked(), 0);
+
+    // Closing a bitmap document leaves RegMsg alone.
+    document.OnCloseDocument();
+    EXPECT_TRUE(test::readFile(regMsgPath()) == regMsgBefore);
+    EXPECT_FALSE(document.picture());
+    EXPECT_TRUE(document.pixels().empty());
+}
+
+// A picture saved with its areas and groups opens again with all of them, records 0 to 255 of
+// its table and the construction values beyond; any BMP reader still reads the picture.
+TEST_F(Document, BitmapCarveKeepsPictureTableAreasAndGroups) {
+    CBrenvoxDoc original;
+    ASSERT_TRUE(platform::openDocumentFile(original, write("picture.bmp", colourPicture())));
+    (*original.params())[0].workMode = 4;
+    (*original.params())[2].customSpeed = 1.25f;
+    (*original.params())[2].useCount = 2;
+    (*original.params())[400].workMode = 3; // beyond what the file keeps
+    original.rectangles() = {{0, 0, 2, 1}, {1, 0.5, 3, 2}};
+    original.linePointCounts() = {3, 2};
+    original.linePoints() = {{0, 0}, {2, 0}, {1, 1.5}, {2.5, 0.5}, {3, 2}};
+
+    MinimalView view(original);
+    view.drawing().groups = {{1, 2}, {2, 2}};
+    const std::string carve = (m_dir / "picture.carve").string();
+    ASSERT_EQ(save(original, carve), SaveResult::Saved);
+
+    QImage image;
+    ASSERT_TRUE(image.load(QString::fromStdString(carve), "BMP"));
+    EXPECT_EQ(image.size(), QSize(3, 2));
+    EXPECT_EQ(qGray(image.pixel(1, 1)), 0); // bottom row: white, black, white
+    EXPECT_EQ(qGray(image.pixel(0, 1)), 255);
+
+    CBrenvoxDoc reopened;
+    ASSERT_TRUE(platform::openDocumentFile(reopened, carve));
+    EXPECT_EQ(reopened.kind(), DocumentKind::Bitmap);
+    EXPECT_EQ(reopened.resolution(), original.resolution());
+    EXPECT_EQ(reopened.pixels(), original.pixels());
+    EXPECT_EQ(reopened.picture()->width, 3);
+    EXPECT_EQ(reopened.picture()->xPelsPerMeter, 11811);
+    const EngraveParamTable constructed{};
+    for (int number = 0; number < EngraveParamCount; ++number) {
+        const EngraveParamRecord& expected =
+            number < 256 ? (*original.params())[number] : constructed[number];
+        ASSERT_EQ(std::memcmp(&(*reopened.params())[number], &expected, sizeof expected), 0)
+            << "record " << number;
+    }
+    EXPECT_EQ(reopened.groups(), (std::vector<GroupEntry>{{1, 2}, {2, 2}}));
+    ASSERT_EQ(reopened.rectangles().size(), 2u);
+    EXPECT_EQ(reopened.rectangles()[1].top, 0.5);
+    EXPECT_EQ(reopened.linePointCounts(), (std::vector<int32_t>{3, 2}));
+    ASSERT_EQ(reopened.linePoints().size(), 5u);
+    EXPECT_EQ(reopened.linePoints()[2].y, 1.5);
+    EXPECT_TRUE(m_messages.texts().isEmpty());
 }
 
 } // namespace
