@@ -498,15 +498,15 @@ TEST_F(Document, AfterTheHandOverSavingAndClosingUseTheViewsDrawing) {
 // A 3 x 2 true-colour picture at 300 dots per inch: the bottom row white, black, white; the top
 // row black, black, white.
 std::string colourPicture(const std::string& appendix = {}) {
-    test::BmpFields spec;
-    spec.width = 3;
-    spec.height = 2;
-    spec.bitsPerPixel = 24;
-    spec.xPelsPerMeter = 11811;
-    spec.yPelsPerMeter = 11811;
-    spec.rows = {{255, 255, 255, 0, 0, 0, 255, 255, 255}, {0, 0, 0, 0, 0, 0, 255, 255, 255}};
-    spec.appendix = appendix;
-    return test::makeBmp(spec);
+    test::BmpFields fields;
+    fields.width = 3;
+    fields.height = 2;
+    fields.bitsPerPixel = 24;
+    fields.xPelsPerMeter = 11811;
+    fields.yPelsPerMeter = 11811;
+    fields.rows = {{255, 255, 255, 0, 0, 0, 255, 255, 255}, {0, 0, 0, 0, 0, 0, 255, 255, 255}};
+    fields.appendix = appendix;
+    return test::makeBmp(fields);
 }
 
 TEST_F(Document, PlainPictureGetsTheBitmapDefaultsAndSavesOnlyAsCarve) {

@@ -394,11 +394,11 @@ TEST_F(Cli, RefusedPictureEndsInTheDataMessage) {
 // A bitmap .carve document prints its picture and its areas: rectangles, line areas split by
 // their counts, and groups.
 TEST_F(Cli, OpenBitmapCarvePrintsItsAreas) {
-    test::BmpFields spec;
-    spec.width = 4;
-    spec.height = 1;
-    spec.rows = {{0, 1, 1, 0}};
-    spec.palette = {{0, 0, 0, 0}, {255, 255, 255, 0}};
+    test::BmpFields fields;
+    fields.width = 4;
+    fields.height = 1;
+    fields.rows = {{0, 1, 1, 0}};
+    fields.palette = {{0, 0, 0, 0}, {255, 255, 255, 0}};
     BitmapAreas areas;
     areas.groups = {{1, 3}, {2, 3}};
     areas.rectangles = {{0.5, 0, 2, 1}};
@@ -407,8 +407,8 @@ TEST_F(Cli, OpenBitmapCarvePrintsItsAreas) {
     EngraveParamTable table{};
     table[3].workMode = 5;
     const std::vector<uint8_t> appendix = bitmapAppendix(table, areas);
-    spec.appendix = std::string(appendix.begin(), appendix.end());
-    const QJsonObject document = openDocument({write("picture.carve", test::makeBmp(spec))});
+    fields.appendix = std::string(appendix.begin(), appendix.end());
+    const QJsonObject document = openDocument({write("picture.carve", test::makeBmp(fields))});
     EXPECT_EQ(document[QStringLiteral("kind")].toInt(), 2);
     EXPECT_EQ(document[QStringLiteral("picture")][QStringLiteral("width")].toInt(), 4);
     EXPECT_EQ(document[QStringLiteral("params")][QStringLiteral("3")].toObject(),
