@@ -33,11 +33,6 @@ void append(std::vector<uint8_t>& bytes, std::span<const uint8_t> more) {
 
 WorkingDrawing::~WorkingDrawing() = default;
 
-ApplicationState& applicationState() {
-    static ApplicationState state;
-    return state;
-}
-
 CBrenvoxDoc::CBrenvoxDoc()
     : m_palette(std::make_unique<Palette>())
     , m_params(std::make_unique<EngraveParamTable>()) {}
