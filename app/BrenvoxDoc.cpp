@@ -14,6 +14,7 @@
 #include "platform/WholeFile.h"
 #include "texts/TextTable.h"
 
+#include <algorithm>
 #include <span>
 
 namespace brenvox {
@@ -71,9 +72,11 @@ void CBrenvoxDoc::readVectorAppendixOf(const std::string& path) {
         return;
     m_tablePosition = *platform::readLe<int32_t>(bytes, bytes.size() - 4);
     // A resolution field of 0 (files that stored a double's low bytes there) carries no
-    // resolution: the document keeps the one it has.
+    // resolution: the document keeps the one it has. A drawing that was reduced on opening
+    // (grown by editing since it was saved) keeps its size only with the stored resolution
+    // reduced by the same divisor.
     if (appendix->resolution)
-        m_resolution = *appendix->resolution;
+        m_resolution = *appendix->resolution / std::max(m_scaleDivisor, 1);
     m_penList.insert(m_penList.end(), appendix->pens.begin(), appendix->pens.end());
 }
 

@@ -296,6 +296,19 @@ TEST_F(Document, CarveWithoutUsableAppendixKeepsTheOpeningsValues) {
     EXPECT_EQ(m_dialogs.asked(), 0);
 }
 
+// An oversized drawing is reduced on opening; the stored resolution is reduced with it, so that
+// the drawing keeps its size in inches: 30000 x 20000 units give the divisor 4.
+TEST_F(Document, ReducedCarveDrawingKeepsItsSize) {
+    CBrenvoxDoc document;
+    const std::string path = writeCarve("large.carve", "SP1;PU0,0;PD30000,20000;SP0;", 1000,
+                                        markedTable(4), {{0x0000FF, 1, 1, "one"}});
+    ASSERT_TRUE(platform::openDocumentFile(document, path));
+    EXPECT_EQ(document.scaleDivisor(), 4);
+    EXPECT_EQ(document.resolution(), 250.0);
+    const test::Corners corners = test::describe(document.outputJob().layers.head())[0].paths[0];
+    EXPECT_EQ(corners.back(), (test::Corner{7500, 0}));
+}
+
 TEST_F(Document, SaveAsPlotFileConvertsToTheChosenResolution) {
     m_dialogs.answer(1016);
     CBrenvoxDoc document;
