@@ -18,7 +18,7 @@
  * - Ellipse parameters (PlodrexEllipse) are radians of the usual parametric form
  *   centre + major cos t + minor sin t, the minor axis a quarter turn counter-clockwise from the
  *   major axis when extrusionSign > 0 and clockwise when it is negative.
- * - Colours are AutoCAD colour indices 0 to 255: BYLAYER is resolved to the layer's colour,
+ * - Colours are DXF colour indices 0 to 255: BYLAYER is resolved to the layer's colour,
  *   BYBLOCK to the colour of the inserting block reference (0 outside any block).
  * - Line-type names are resolved likewise (BYLAYER to the layer's line type, BYBLOCK to the
  *   reference's); a name that is in no table, such as "CONTINUOUS", draws continuous.

@@ -167,6 +167,29 @@ TEST_F(DxfOpening, EmptyDrawingsAndUnreadableFiles) {
     EXPECT_EQ(dialog.shown, 2); // only the readable DXF files asked
 }
 
+TEST_F(DxfOpening, CorpusFilesOpenOrFailWithTheirMessages) {
+    ScriptedDxfDialog dialog(DxfOptions{DxfAnnotations::Take, DxfTexts::Take});
+    int opened = 0;
+    for (const auto& file : test::corpusFiles("dxf")) {
+        SCOPED_TRACE(file.string());
+        m_messages.clear();
+        if (open(file.string())) {
+            ++opened;
+            EXPECT_TRUE(m_messages.texts().isEmpty());
+            EXPECT_EQ(m_result.kind, DocumentKind::Vector);
+            EXPECT_TRUE(checkLinks(m_result.layers.head()));
+            continue;
+        }
+        ASSERT_EQ(m_messages.texts().size(), 1);
+        EXPECT_TRUE(m_messages.texts()[0] == QStringLiteral("empty file!") ||
+                    m_messages.texts()[0] == QStringLiteral("文件数据有错!"))
+            << m_messages.texts()[0].toStdString();
+    }
+    if (!test::corpusFiles("dxf").empty()) {
+        EXPECT_GT(opened, 0);
+    }
+}
+
 TEST_F(DxfOpening, OnlyTheLastFourCharactersCount) {
     EXPECT_TRUE(hasDxfExtension("a.dxf"));
     EXPECT_TRUE(hasDxfExtension("/x/B.DxF"));
