@@ -57,6 +57,11 @@ void CBrenvoxDoc::adopt(DrawingOpening& opening) {
     m_outputJob.layers = std::move(opening.layers);
     *m_params = opening.params;
     m_penList = opening.penList ? std::move(*opening.penList) : std::vector<PenListEntry>{};
+    if (m_kind == DocumentKind::Bitmap) {
+        m_picture = std::move(opening.picture);
+        m_pixels = std::move(opening.pixels);
+        *m_palette = opening.palette;
+    }
 }
 
 void CBrenvoxDoc::readVectorAppendixOf(const std::string& path) {

@@ -2,9 +2,11 @@
 #include "DrawingOpening.h"
 
 #include "formats/DxfImporter.h"
+#include "formats/Picture.h"
 #include "formats/PlotReader.h"
 #include "formats/StitchReader.h"
 #include "model/CleanUp.h"
+#include "model/Numeric.h"
 #include "model/RingOps.h"
 #include "model/Smoothing.h"
 #include "params/ParameterFiles.h"
@@ -32,6 +34,55 @@ bool openForReading(const std::string& path, int64_t& lengthBytes) {
     ::close(fd);
     lengthBytes = ok ? static_cast<int64_t>(status.st_size) : 0;
     return ok;
+}
+
+// The parameters a plain picture starts with: record 0 for the whole picture, records 1 to 456
+// for the groups, each sweeping at the picture's own resolution.
+void applyBitmapDefaults(EngraveParamTable& table, int16_t scanPrecision) {
+    for (int number = 0; number < EngraveParamCount; ++number) {
+        EngraveParamRecord& record = table[number];
+        record.number = static_cast<int16_t>(number);
+        record.workMode = number == 0 ? 1 : number >= 257 ? 6 : 5;
+        record.sweepDirection = 1;
+        if (number != 0) {
+            record.outlineSpeed = 0.0f;
+            record.sweepSpeed = 0.0f;
+        }
+        record.sweepIncline = 0.0f;
+        record.scanPrecision = scanPrecision;
+        record.maxDepth = 0;
+        record.minDepth = 0;
+        record.compensation = 0.0f;
+        record.dotting = 1;
+        record.dotTime = 0.0f;
+        record.dotRange = 0.0f;
+        record.customSpeed = 0.0f;
+        record.useCount = 0;
+    }
+}
+
+// A BMP picture becomes a bitmap drawing: the black-and-white picture, the grey palette, the
+// resolution in dots per inch and the picture's size in pixels.
+bool loadPicture(const std::string& path, int64_t lengthBytes, DrawingOpening& out) {
+    Picture source;
+    PictureBuffers buffers;
+    if (!readBmp(path, source, buffers))
+        return false;
+    if (!toBlackAndWhite(source, buffers.palette, buffers.pixels, out.picture, out.pixels))
+        return false;
+    out.palette = greyPalette();
+    // The reader has replaced a resolution of 0 by 40000 pixels per metre (1016 dots per inch).
+    const int32_t dotsPerInch =
+        saturatingCast<int32_t>(double(source.xPelsPerMeter) * 254 * 0.0001 + 0.5);
+    out.resolution = dotsPerInch;
+    out.width = source.width;
+    out.height = source.height;
+    out.kind = DocumentKind::Bitmap;
+    // Bytes beyond the picture's own size are the appendix of a bitmap document file, which
+    // brings its own parameters; a plain picture gets the defaults.
+    if (source.fileSize >= lengthBytes)
+        applyBitmapDefaults(out.params, saturatingCast<int16_t>(double(dotsPerInch)));
+    return true;
 }
 
 // A reader of vector files: true when it recognised the file and stored a non-empty drawing,
@@ -201,6 +252,9 @@ bool openDrawingFile(const std::string& path, const OpeningOptions& options, Dra
         platform::showMessage(interfaceText(3, 0)); // "文件不存在!"
         return false;
     }
+
+    if (loadPicture(path, lengthBytes, out))
+        return true;
 
     bool loaded = false;
     for (const VectorReader reader : vectorReaders) {

@@ -3,6 +3,7 @@
 
 #include "app/DxfOptionDialog.h"
 #include "formats/DxfImporter.h"
+#include "formats/Picture.h"
 #include "model/PenListEntry.h"
 #include "model/Ring.h"
 #include "params/EngraveParamTable.h"
@@ -42,6 +43,11 @@ struct DrawingOpening {
     // One entry per layer, in layer order, with colours and names from RegMsg; nothing when
     // RegMsg cannot be read or the drawing is not a vector drawing from a plot or stitch file.
     std::optional<std::vector<PenListEntry>> penList;
+    // A bitmap drawing's picture, converted to black and white (8 bits per pixel, 0 or 255),
+    // with its pixels and the grey palette; empty for other drawings.
+    Picture picture;
+    std::vector<uint8_t> pixels;
+    Palette palette{};
 };
 
 // How the opening asks the operator. A question left empty counts as cancelled.
@@ -55,10 +61,12 @@ struct OpeningOptions {
     std::function<DxfOptions()> askDxfOptions = brenvox::askDxfOptions;
 };
 
-// Opens the file at `path` (UTF-8) into `out`, which must be fresh. The readers are tried in a
-// fixed order; the vector drawing is then smoothed and reduced when oversized and, unless it
-// comes from a document file, receives the pen parameters and pen list of RegMsg in the program
-// directory.
+// Opens the file at `path` (UTF-8) into `out`, which must be fresh. A BMP picture is tried first
+// and becomes a bitmap drawing with the bitmap defaults of the parameter table (its resolution
+// in dots per inch from the picture's horizontal pixels per metre); any other file goes on to
+// the vector readers, tried in a fixed order; the vector drawing is then smoothed and reduced when
+// oversized and, unless it comes from a document file, receives the pen parameters and pen list of
+// RegMsg in the program directory.
 //
 // A file whose name ends in ".dxf" (in any case) is read as a DXF drawing first: the options
 // are asked, the drawing is converted, ordered, joined and scaled from millimetres to drawing
@@ -67,7 +75,8 @@ struct OpeningOptions {
 //
 // Returns true on success, `out.kind` then says what was loaded. Returns false after showing the
 // reason through the message service: the file cannot be opened (3, 0), no reader recognises
-// it (3, 2), or a DXF drawing is empty; `out.kind` then stays Empty and `out.layers` is empty.
+// it (3, 2), which follows the picture reader's (3, 1) for a BMP file it refuses, or a DXF
+// drawing is empty ("empty file!"); `out.kind` then stays Empty and `out.layers` is empty.
 bool openDrawingFile(const std::string& path, const OpeningOptions& options, DrawingOpening& out);
 
 // True when `path` ends in ".dxf" in any case, compared over its last four characters.

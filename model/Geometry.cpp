@@ -200,7 +200,7 @@ void clearBits(uint8_t* row, int64_t begin, int64_t end) {
 
 // The column nearest to a crossing, clamped to one column beyond either side of the raster.
 int64_t nearestColumn(double x, int32_t width) {
-    return static_cast<int64_t>(std::floor(std::clamp(x, -1.0, double(width)) + 0.5));
+    return saturatingCast<int64_t>(std::floor(std::clamp(x, -1.0, double(width)) + 0.5));
 }
 
 } // namespace
@@ -232,8 +232,10 @@ void fillClosedPaths(double originX, double originY, const PenLayer& layer,
             // Row centres in (lower u, upper u]: y in [smaller y, larger y).
             const double lowU = std::clamp(std::min(ua, ub), -2.0, double(rows) + 1.0);
             const double highU = std::clamp(std::max(ua, ub), -2.0, double(rows) + 1.0);
-            const int64_t firstRow = std::max<int64_t>(int64_t(std::floor(lowU)) + 1, 0);
-            const int64_t lastRow = std::min<int64_t>(int64_t(std::floor(highU)), rows - 1);
+            const int64_t firstRow =
+                std::max<int64_t>(saturatingCast<int64_t>(std::floor(lowU)) + 1, 0);
+            const int64_t lastRow =
+                std::min<int64_t>(saturatingCast<int64_t>(std::floor(highU)), rows - 1);
             if (firstRow > lastRow)
                 continue;
             FillEdge edge;

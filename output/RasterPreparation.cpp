@@ -100,41 +100,62 @@ public:
         return true;
     }
 
+    // Raises one ridge and, level by level, the slopes below it: a pixel of a level is lower
+    // than a pixel of the level above it and has that pixel as one of its highest neighbours.
+    // Every pixel is taken at the first level that reaches it, so pixels reached along several
+    // descents (equal neighbours are common on a ramp) are written once.
     void raise(int64_t x, int64_t y, uint8_t ridgeValue, int64_t levels) {
         const int ridgeHeight = ridgeValue + (255 - ridgeValue) / 3;
         m_raster.at(x, y) = static_cast<uint8_t>(ridgeHeight);
         // A ridge below the first ramp level has no slope to follow; the step would divide by 0.
         if (levels <= 0)
             return;
-        m_step = ridgeHeight / levels;
-        m_maxDepth = std::min<int64_t>(levels, 8);
-        descend(x, y, ridgeHeight, 1);
+        const int step = ridgeHeight / int(std::min<int64_t>(levels, 255));
+        const int64_t maxDepth = std::min<int64_t>(levels, maxRaiseDepth);
+        m_seen.fill(0);
+        m_seen[local(x, y, x, y)] = 1;
+        m_level.assign(1, {x, y});
+        int written = ridgeHeight;
+        for (int64_t depth = 1; depth <= maxDepth && !m_level.empty(); ++depth) {
+            // Zero means "not swept": a raised slope never falls to it.
+            written = std::max(written - step, 1);
+            m_next.clear();
+            for (const auto& [cx, cy] : m_level) {
+                const uint8_t current = original(cx, cy);
+                for (const auto& [dx, dy] : raiseOrder) {
+                    const int64_t nx = cx + dx;
+                    const int64_t ny = cy + dy;
+                    if (!inside(nx, ny) || m_seen[local(x, y, nx, ny)])
+                        continue;
+                    const uint8_t below = original(nx, ny);
+                    if (below == 0 || below >= current || !noNeighbourAbove(nx, ny, current))
+                        continue;
+                    m_seen[local(x, y, nx, ny)] = 1;
+                    m_raster.at(nx, ny) = static_cast<uint8_t>(written);
+                    m_next.push_back({nx, ny});
+                }
+            }
+            m_level.swap(m_next);
+        }
     }
 
 private:
-    void descend(int64_t x, int64_t y, int written, int64_t depth) {
-        const uint8_t current = original(x, y);
-        for (const auto& [dx, dy] : raiseOrder) {
-            const int64_t nx = x + dx;
-            const int64_t ny = y + dy;
-            if (!inside(nx, ny))
-                continue;
-            const uint8_t below = original(nx, ny);
-            if (below == 0 || below >= current || !noNeighbourAbove(nx, ny, current))
-                continue;
-            // Zero means "not swept": a raised slope never falls to it.
-            const int value = std::max(written - m_step, 1);
-            m_raster.at(nx, ny) = static_cast<uint8_t>(value);
-            if (depth < m_maxDepth)
-                descend(nx, ny, value, depth + 1);
-        }
+    static constexpr int64_t maxRaiseDepth = 8;
+    static constexpr int64_t reach = 2 * maxRaiseDepth + 1;
+
+    // The place of (x, y) in the square of pixels a descent from (ridgeX, ridgeY) can reach.
+    static std::size_t local(int64_t ridgeX, int64_t ridgeY, int64_t x, int64_t y) {
+        return static_cast<std::size_t>((y - ridgeY + maxRaiseDepth) * reach +
+                                        (x - ridgeX + maxRaiseDepth));
     }
+
+    std::array<uint8_t, reach * reach> m_seen{};
+    std::vector<std::array<int64_t, 2>> m_level;
+    std::vector<std::array<int64_t, 2>> m_next;
 
     Raster& m_raster;
     const std::vector<uint8_t>& m_copy;
     Grid m_grid;
-    int m_step = 0;
-    int64_t m_maxDepth = 0;
 };
 
 } // namespace
@@ -182,7 +203,7 @@ void invertRaster(Raster& raster) {
         raster.pixels[i] = static_cast<uint8_t>(255 - raster.pixels[i]);
 }
 
-void rampEdges(Raster& raster, int64_t widthPx) {
+void rampEdges(Raster& raster, int64_t widthPx, RidgeRaising raising) {
     if (widthPx < 1 || widthPx > 254 || !rasterUsable(raster))
         return;
     const int c = static_cast<int>(widthPx);
@@ -195,29 +216,34 @@ void rampEdges(Raster& raster, int64_t widthPx) {
     // pass does not matter and each pass can start from the pixels the previous one wrote (and
     // from grey pixels of the picture that happen to hold that level) instead of the whole
     // raster. Ring c keeps 255, so its pass changes nothing and is left out.
-    std::vector<std::vector<int64_t>> greySeeds(static_cast<std::size_t>(c));
+    using Seed = std::array<int32_t, 2>; // column, stored row
+    std::vector<std::vector<Seed>> greySeeds(static_cast<std::size_t>(c));
+    // The ring a grey value is the level of, among the rings that seed a later pass; 0 for none.
+    std::array<int, 256> greyRing{};
+    for (int ring = 1; ring <= c - 2; ++ring)
+        greyRing[std::size_t(a * ring)] = ring;
     for (int64_t row = 0; row < grid.height; ++row) {
+        const uint8_t* line = pixels + row * grid.stride;
         for (int64_t column = 0; column < grid.width; ++column) {
-            const int64_t index = row * grid.stride + column;
-            const uint8_t value = pixels[index];
-            if (value != 0 && value != 255 && value % a == 0 && value / a <= c - 2)
-                greySeeds[static_cast<std::size_t>(value / a)].push_back(index);
+            if (const int ring = greyRing[line[column]])
+                greySeeds[std::size_t(ring)].push_back({int32_t(column), int32_t(row)});
         }
     }
-    std::vector<int64_t> seeds;
-    std::vector<int64_t> written;
+    std::vector<Seed> seeds;
+    std::vector<Seed> written;
     // Writes the level into the 255-neighbours of one seed.
     auto spread = [&](int64_t column, int64_t row, uint8_t level) {
-        for (int64_t dy = -1; dy <= 1; ++dy) {
-            for (int64_t dx = -1; dx <= 1; ++dx) {
-                const int64_t x = column + dx;
-                const int64_t y = row + dy;
-                if ((dx == 0 && dy == 0) || x < 0 || y < 0 || x >= grid.width || y >= grid.height)
-                    continue;
-                uint8_t& neighbour = pixels[y * grid.stride + x];
-                if (neighbour == 255) {
-                    neighbour = level;
-                    written.push_back(y * grid.stride + x);
+        const int64_t firstX = std::max<int64_t>(column - 1, 0);
+        const int64_t lastX = std::min<int64_t>(column + 1, grid.width - 1);
+        const int64_t firstY = std::max<int64_t>(row - 1, 0);
+        const int64_t lastY = std::min<int64_t>(row + 1, grid.height - 1);
+        for (int64_t y = firstY; y <= lastY; ++y) {
+            uint8_t* line = pixels + y * grid.stride;
+            for (int64_t x = firstX; x <= lastX; ++x) {
+                // The seed itself never holds 255, so it needs no test of its own.
+                if (line[x] == 255) {
+                    line[x] = level;
+                    written.push_back({int32_t(x), int32_t(y)});
                 }
             }
         }
@@ -226,16 +252,32 @@ void rampEdges(Raster& raster, int64_t widthPx) {
         const auto level = static_cast<uint8_t>(a * ring);
         written.clear();
         if (ring == 1) {
-            // The zero pixels seed the first ring; they are found by one walk, not listed.
+            // The zero pixels seed the first ring. Most of them lie amid other zeros, so rather
+            // than spreading from each, every 255 pixel looks for a zero in its 3 x 3 window:
+            // first down the three rows, column by column, then along the row.
+            std::vector<uint8_t> zeroInColumn(static_cast<std::size_t>(grid.width));
             for (int64_t row = 0; row < grid.height; ++row) {
-                for (int64_t column = 0; column < grid.width; ++column) {
-                    if (pixels[row * grid.stride + column] == 0)
-                        spread(column, row, level);
+                std::fill(zeroInColumn.begin(), zeroInColumn.end(), uint8_t(0));
+                for (int64_t y = std::max<int64_t>(row - 1, 0);
+                     y <= std::min<int64_t>(row + 1, grid.height - 1); ++y) {
+                    const uint8_t* line = pixels + y * grid.stride;
+                    for (int64_t x = 0; x < grid.width; ++x)
+                        zeroInColumn[std::size_t(x)] |= uint8_t(line[x] == 0);
+                }
+                uint8_t* line = pixels + row * grid.stride;
+                for (int64_t x = 0; x < grid.width; ++x) {
+                    const bool zeroNear = zeroInColumn[std::size_t(x)] ||
+                                          (x > 0 && zeroInColumn[std::size_t(x - 1)]) ||
+                                          (x + 1 < grid.width && zeroInColumn[std::size_t(x + 1)]);
+                    if (zeroNear && line[x] == 255) {
+                        line[x] = level;
+                        written.push_back({int32_t(x), int32_t(row)});
+                    }
                 }
             }
         } else {
-            for (const int64_t index : seeds)
-                spread(index % grid.stride, index / grid.stride, level);
+            for (const auto& [column, row] : seeds)
+                spread(column, row, level);
         }
         seeds.swap(written);
         if (ring + 1 < c) {
@@ -244,6 +286,8 @@ void rampEdges(Raster& raster, int64_t widthPx) {
         }
     }
 
+    if (raising == RidgeRaising::Off)
+        return;
     // Ridge raising.
     const std::vector<uint8_t> copy = raster.pixels;
     RidgeRaiser raiser(raster, copy);
@@ -267,7 +311,7 @@ void growShrinkRaster(Raster& raster, int64_t distancePx, uint8_t workMode) {
     // A ramp of width w leaves its ring w at 255, so marking |d| rings takes a ramp of |d| + 1.
     const int64_t rings = std::clamp<int64_t>(distancePx, -254, 254);
     if (std::abs(rings) <= 253)
-        rampEdges(raster, std::abs(rings) + 1);
+        rampEdges(raster, std::abs(rings) + 1, RidgeRaising::Off);
     const Grid grid = gridOf(raster);
     for (int64_t row = 0; row < grid.height; ++row) {
         uint8_t* line = raster.pixels.data() + row * grid.stride;

@@ -8,7 +8,6 @@
 #include <QCryptographicHash>
 
 #include <algorithm>
-
 #include <cstring>
 #include <type_traits>
 

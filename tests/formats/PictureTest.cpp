@@ -1,5 +1,5 @@
 // Reading BMP files that users have and files that lie, converting them, writing them back.
-#include "BmpFiles.h"
+#include "support/BmpFiles.h"
 
 #include "formats/Picture.h"
 #include "platform/MessageService.h"
@@ -18,7 +18,7 @@
 namespace brenvox {
 namespace {
 
-using test::BmpSpec;
+using test::BmpFields;
 using test::makeBmp;
 using test::PaletteEntry;
 
@@ -81,19 +81,19 @@ TEST(ReadBmp, OneBitPicturesKeepTheirColoursInEitherPalette) {
     // Rows from the bottom; the image is "#.#" over "..#" from the top.
     for (const bool blackFirst : {true, false}) {
         SCOPED_TRACE(blackFirst ? "black, white" : "white, black");
-        BmpSpec spec{.width = 3, .height = 2, .bitsPerPixel = 1};
-        spec.palette = blackFirst ? std::vector{black, white} : std::vector{white, black};
+        BmpFields fields{.width = 3, .height = 2, .bitsPerPixel = 1};
+        fields.palette = blackFirst ? std::vector{black, white} : std::vector{white, black};
         // In the black-first palette a 0 bit is black.
         const uint8_t bottom = blackFirst ? 0b11000000 : 0b00100000;
         const uint8_t top = blackFirst ? 0b01000000 : 0b10100000;
-        spec.rows = {{bottom}, {top}};
-        EXPECT_EQ(convertBytes(makeBmp(spec)), (std::vector<std::string>{"#.#", "..#"}));
+        fields.rows = {{bottom}, {top}};
+        EXPECT_EQ(convertBytes(makeBmp(fields)), (std::vector<std::string>{"#.#", "..#"}));
     }
 }
 
 TEST(ReadBmp, EightBitPixelsAreThresholdedThroughThePalette) {
-    BmpSpec spec{.width = 7, .height = 1, .bitsPerPixel = 8};
-    spec.palette = {
+    BmpFields fields{.width = 7, .height = 1, .bitsPerPixel = 8};
+    fields.palette = {
         {0, 0, 255, 0},     // pure red: grey 76.5
         {0, 255, 0, 0},     // pure green: grey 150.45
         {128, 128, 128, 0}, // grey 128 exactly counts as white
@@ -102,28 +102,28 @@ TEST(ReadBmp, EightBitPixelsAreThresholdedThroughThePalette) {
         white,
     };
     // Index 200 lies beyond the palette: an entry the file does not give is black.
-    spec.rows = {{0, 1, 2, 3, 4, 5, 200}};
-    EXPECT_EQ(convertBytes(makeBmp(spec)), (std::vector<std::string>{"#..##.#"}));
+    fields.rows = {{0, 1, 2, 3, 4, 5, 200}};
+    EXPECT_EQ(convertBytes(makeBmp(fields)), (std::vector<std::string>{"#..##.#"}));
 }
 
 TEST(ReadBmp, TrueColourPixelsAreThresholdedByTheirOwnColour) {
     // Blue, green, red: (red 200, green 100, blue 50) has grey 124.5; (red 100, green 200,
     // blue 50) has grey 153.5.
-    BmpSpec rgb{.width = 3, .height = 1, .bitsPerPixel = 24};
+    BmpFields rgb{.width = 3, .height = 1, .bitsPerPixel = 24};
     rgb.rows = {{50, 100, 200, 50, 200, 100, 255, 255, 255}};
     EXPECT_EQ(convertBytes(makeBmp(rgb)), (std::vector<std::string>{"#.."}));
 
     // The fourth byte of a 32-bit pixel is ignored.
-    BmpSpec rgbx{.width = 3, .height = 1, .bitsPerPixel = 32};
+    BmpFields rgbx{.width = 3, .height = 1, .bitsPerPixel = 32};
     rgbx.rows = {{50, 100, 200, 255, 50, 200, 100, 0, 0, 0, 0, 255}};
     EXPECT_EQ(convertBytes(makeBmp(rgbx)), (std::vector<std::string>{"#.#"}));
 }
 
 TEST(ReadBmp, ConvertedPictureHasTheDocumentLayout) {
-    BmpSpec spec{
+    BmpFields fields{
         .width = 5, .height = 3, .bitsPerPixel = 24, .xPelsPerMeter = 3937, .yPelsPerMeter = 7874};
-    spec.rows.assign(3, std::vector<uint8_t>(15, 255));
-    ReadResult source = read(makeBmp(spec));
+    fields.rows.assign(3, std::vector<uint8_t>(15, 255));
+    ReadResult source = read(makeBmp(fields));
     ASSERT_TRUE(source.ok);
     EXPECT_EQ(source.picture.rowLength, 16);
     Picture converted;
@@ -160,13 +160,13 @@ TEST(ReadBmp, ResolutionsBelowOneDotPerInchCountAs40000PelsPerMeter) {
         {0, 40000}, {-2835, 40000}, {3, 40000}, {19, 40000}, {20, 20}, {2835, 2835}};
     for (const auto& [stored, expected] : cases) {
         SCOPED_TRACE(stored);
-        BmpSpec spec{.width = 2,
-                     .height = 1,
-                     .bitsPerPixel = 24,
-                     .xPelsPerMeter = stored,
-                     .yPelsPerMeter = stored};
-        spec.rows = {{0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}};
-        const ReadResult result = read(makeBmp(spec));
+        BmpFields fields{.width = 2,
+                         .height = 1,
+                         .bitsPerPixel = 24,
+                         .xPelsPerMeter = stored,
+                         .yPelsPerMeter = stored};
+        fields.rows = {{0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}};
+        const ReadResult result = read(makeBmp(fields));
         ASSERT_TRUE(result.ok);
         EXPECT_EQ(result.picture.xPelsPerMeter, expected);
         EXPECT_EQ(result.picture.yPelsPerMeter, expected);
@@ -176,19 +176,19 @@ TEST(ReadBmp, ResolutionsBelowOneDotPerInchCountAs40000PelsPerMeter) {
 // ---- layouts that users' pictures have ----
 
 // An 8-bit picture of 3 x 2 whose top row is red, white, red and bottom row white, red, white.
-BmpSpec sample8Bit() {
-    BmpSpec spec{.width = 3, .height = 2, .bitsPerPixel = 8};
-    spec.palette = {white, {0, 0, 255, 0}};
-    spec.rows = {{0, 1, 0}, {1, 0, 1}};
-    return spec;
+BmpFields sample8Bit() {
+    BmpFields fields{.width = 3, .height = 2, .bitsPerPixel = 8};
+    fields.palette = {white, {0, 0, 255, 0}};
+    fields.rows = {{0, 1, 0}, {1, 0, 1}};
+    return fields;
 }
 const std::vector<std::string> sampleImage = {"#.#", ".#."};
 
 TEST(ReadBmp, TopDownRowsAreTurnedOver) {
-    BmpSpec spec = sample8Bit();
-    spec.height = -2;
-    std::swap(spec.rows[0], spec.rows[1]);
-    const ReadResult result = read(makeBmp(spec));
+    BmpFields fields = sample8Bit();
+    fields.height = -2;
+    std::swap(fields.rows[0], fields.rows[1]);
+    const ReadResult result = read(makeBmp(fields));
     ASSERT_TRUE(result.ok);
     EXPECT_EQ(result.picture.height, 2);
     EXPECT_EQ(blackAndWhite(result), sampleImage);
@@ -198,9 +198,9 @@ TEST(ReadBmp, TopDownRowsAreTurnedOver) {
 TEST(ReadBmp, LargerHeadersKeepTheirPaletteAfterTheHeader) {
     for (const uint32_t headerSize : {52u, 56u, 64u, 108u, 124u}) {
         SCOPED_TRACE(headerSize);
-        BmpSpec spec = sample8Bit();
-        spec.headerSize = headerSize;
-        const ReadResult result = read(makeBmp(spec));
+        BmpFields fields = sample8Bit();
+        fields.headerSize = headerSize;
+        const ReadResult result = read(makeBmp(fields));
         ASSERT_TRUE(result.ok);
         EXPECT_EQ(result.picture.colours, 2);
         EXPECT_EQ(blackAndWhite(result), sampleImage);
@@ -208,9 +208,9 @@ TEST(ReadBmp, LargerHeadersKeepTheirPaletteAfterTheHeader) {
 }
 
 TEST(ReadBmp, OversizedPaletteIsCutTo256Entries) {
-    BmpSpec spec = sample8Bit();
-    spec.palette.resize(300, black);
-    const ReadResult result = read(makeBmp(spec));
+    BmpFields fields = sample8Bit();
+    fields.palette.resize(300, black);
+    const ReadResult result = read(makeBmp(fields));
     ASSERT_TRUE(result.ok);
     EXPECT_EQ(result.picture.colours, 256);
     EXPECT_EQ(blackAndWhite(result), sampleImage);
@@ -229,14 +229,14 @@ class BitFields : public testing::TestWithParam<BitFieldCase> {};
 
 TEST_P(BitFields, ByteMasksReadLikePlainPictures) {
     const BitFieldCase& c = GetParam();
-    BmpSpec spec{.width = 2,
-                 .height = -1,
-                 .bitsPerPixel = 32,
-                 .compression = 3,
-                 .headerSize = c.headerSize,
-                 .masks = c.masks,
-                 .rows = {c.row}};
-    const ReadResult result = read(makeBmp(spec));
+    BmpFields fields{.width = 2,
+                     .height = -1,
+                     .bitsPerPixel = 32,
+                     .compression = 3,
+                     .headerSize = c.headerSize,
+                     .masks = c.masks,
+                     .rows = {c.row}};
+    const ReadResult result = read(makeBmp(fields));
     ASSERT_TRUE(result.ok) << result.messages.join("|").toStdString();
     EXPECT_EQ(blackAndWhite(result), (std::vector<std::string>{"#."}));
     // Stored like a plain picture: blue, green, red, zero.
@@ -265,16 +265,16 @@ INSTANTIATE_TEST_SUITE_P(Masks, BitFields,
                          });
 
 TEST(ReadBmp, FileSizeFieldNeverEndsBeforeThePixels) {
-    BmpSpec spec = sample8Bit();
-    spec.fileSizeField = 0;
-    ReadResult result = read(makeBmp(spec));
+    BmpFields fields = sample8Bit();
+    fields.fileSizeField = 0;
+    ReadResult result = read(makeBmp(fields));
     ASSERT_TRUE(result.ok);
     EXPECT_EQ(result.picture.fileSize, int64_t(makeBmp(sample8Bit()).size()));
 
     // A true size field shorter than the file marks an appendix; it is not read as pixels.
-    spec = sample8Bit();
-    spec.appendix = std::string(100, 'A');
-    const std::string withAppendix = makeBmp(spec);
+    fields = sample8Bit();
+    fields.appendix = std::string(100, 'A');
+    const std::string withAppendix = makeBmp(fields);
     result = read(withAppendix);
     ASSERT_TRUE(result.ok);
     EXPECT_EQ(result.picture.fileSize, int64_t(withAppendix.size()) - 100);
@@ -299,10 +299,10 @@ TEST_P(Refused, ReturnsFalseWithThePicturesMessage) {
     EXPECT_EQ(result.messages, c.message ? QStringList{invalidBitmap} : QStringList{});
 }
 
-BmpSpec with(std::function<void(BmpSpec&)> change) {
-    BmpSpec spec = sample8Bit();
-    change(spec);
-    return spec;
+BmpFields with(std::function<void(BmpFields&)> change) {
+    BmpFields fields = sample8Bit();
+    change(fields);
+    return fields;
 }
 
 std::string truncated(std::string bytes, std::size_t size) {
@@ -311,20 +311,20 @@ std::string truncated(std::string bytes, std::size_t size) {
 }
 
 std::vector<RefusedCase> refusedCases() {
-    BmpSpec fourBit{.width = 4, .height = 2, .bitsPerPixel = 4};
+    BmpFields fourBit{.width = 4, .height = 2, .bitsPerPixel = 4};
     fourBit.palette = {black, white};
     fourBit.rows = {{0x01, 0x10}, {0x10, 0x01}};
-    BmpSpec rgb16{.width = 4, .height = 1, .bitsPerPixel = 16, .rows = {std::vector<uint8_t>(8)}};
-    BmpSpec bitFields16 = rgb16;
+    BmpFields rgb16{.width = 4, .height = 1, .bitsPerPixel = 16, .rows = {std::vector<uint8_t>(8)}};
+    BmpFields bitFields16 = rgb16;
     bitFields16.compression = 3;
     bitFields16.masks = {0xF800, 0x07E0, 0x001F};
     auto bitFields32 = [](std::vector<uint32_t> masks) {
-        return makeBmp(BmpSpec{.width = 2,
-                               .height = 1,
-                               .bitsPerPixel = 32,
-                               .compression = 3,
-                               .masks = std::move(masks),
-                               .rows = {std::vector<uint8_t>(8)}});
+        return makeBmp(BmpFields{.width = 2,
+                                 .height = 1,
+                                 .bitsPerPixel = 32,
+                                 .compression = 3,
+                                 .masks = std::move(masks),
+                                 .rows = {std::vector<uint8_t>(8)}});
     };
     std::string notBm = makeBmp(sample8Bit());
     notBm[1] = 'A';
@@ -332,43 +332,43 @@ std::vector<RefusedCase> refusedCases() {
         {"FourBit", makeBmp(fourBit), true},
         {"SixteenBit", makeBmp(rgb16), true},
         {"SixteenBitBitFields", makeBmp(bitFields16), true},
-        {"ZeroBits", makeBmp(with([](BmpSpec& s) { s.bitsPerPixel = 0; })), true},
-        {"HeightZero", makeBmp(with([](BmpSpec& s) { s.height = 0; })), true},
-        {"HeightMostNegative", makeBmp(with([](BmpSpec& s) { s.height = INT32_MIN; })), true},
-        {"WidthZero", makeBmp(with([](BmpSpec& s) { s.width = 0; })), true},
-        {"WidthNegative", makeBmp(with([](BmpSpec& s) { s.width = -3; })), true},
+        {"ZeroBits", makeBmp(with([](BmpFields& s) { s.bitsPerPixel = 0; })), true},
+        {"HeightZero", makeBmp(with([](BmpFields& s) { s.height = 0; })), true},
+        {"HeightMostNegative", makeBmp(with([](BmpFields& s) { s.height = INT32_MIN; })), true},
+        {"WidthZero", makeBmp(with([](BmpFields& s) { s.width = 0; })), true},
+        {"WidthNegative", makeBmp(with([](BmpFields& s) { s.width = -3; })), true},
         // The pixel data the header claims must be in the file, whatever the size field says.
         {"PixelsCutShort", truncated(makeBmp(sample8Bit()), makeBmp(sample8Bit()).size() - 1),
          true},
-        {"WidthBeyondFile", makeBmp(with([](BmpSpec& s) { s.width = 2147483647; })), true},
-        {"HeightBeyondFile", makeBmp(with([](BmpSpec& s) { s.height = 2147483647; })), true},
+        {"WidthBeyondFile", makeBmp(with([](BmpFields& s) { s.width = 2147483647; })), true},
+        {"HeightBeyondFile", makeBmp(with([](BmpFields& s) { s.height = 2147483647; })), true},
         {"HugePictureBeyondLimit",
-         makeBmp(BmpSpec{.width = 3000000,
-                         .height = 2000000,
-                         .bitsPerPixel = 24,
-                         .appendix = std::string(16, 'x')}),
+         makeBmp(BmpFields{.width = 3000000,
+                           .height = 2000000,
+                           .bitsPerPixel = 24,
+                           .appendix = std::string(16, 'x')}),
          true},
-        {"PixelOffsetBeyondFile", makeBmp(with([](BmpSpec& s) { s.pixelOffset = 0x7FFFFF00; })),
+        {"PixelOffsetBeyondFile", makeBmp(with([](BmpFields& s) { s.pixelOffset = 0x7FFFFF00; })),
          true},
-        {"PixelOffsetInsideHeader", makeBmp(with([](BmpSpec& s) { s.pixelOffset = 30; })), true},
-        {"OldCoreHeader", makeBmp(with([](BmpSpec& s) { s.headerSize = 12; })), true},
-        {"RunLength8", makeBmp(with([](BmpSpec& s) { s.compression = 1; })), true},
-        {"RunLength4", makeBmp(with([](BmpSpec& s) {
+        {"PixelOffsetInsideHeader", makeBmp(with([](BmpFields& s) { s.pixelOffset = 30; })), true},
+        {"OldCoreHeader", makeBmp(with([](BmpFields& s) { s.headerSize = 12; })), true},
+        {"RunLength8", makeBmp(with([](BmpFields& s) { s.compression = 1; })), true},
+        {"RunLength4", makeBmp(with([](BmpFields& s) {
              s.compression = 2;
              s.bitsPerPixel = 4;
          })),
          true},
-        {"EmbeddedJpeg", makeBmp(with([](BmpSpec& s) {
+        {"EmbeddedJpeg", makeBmp(with([](BmpFields& s) {
              s.compression = 4;
              s.bitsPerPixel = 24;
          })),
          true},
-        {"EmbeddedPng", makeBmp(with([](BmpSpec& s) {
+        {"EmbeddedPng", makeBmp(with([](BmpFields& s) {
              s.compression = 5;
              s.bitsPerPixel = 0;
          })),
          true},
-        {"BitFieldsOn8Bit", makeBmp(with([](BmpSpec& s) { s.compression = 3; })), true},
+        {"BitFieldsOn8Bit", makeBmp(with([](BmpFields& s) { s.compression = 3; })), true},
         {"BitFieldsOfTenBits", bitFields32({0x3FF00000, 0x000FFC00, 0x000003FF}), true},
         {"BitFieldsNotOnBytes", bitFields32({0xFF000000, 0x00000FF0, 0x00FF0000}), true},
         {"BitFieldsTwiceTheSameByte", bitFields32({0x00FF0000, 0x00FF0000, 0x000000FF}), true},
@@ -406,12 +406,12 @@ TEST(ReadBmp, FromFileNamesThePictureAndReportsMissingFiles) {
 // ---- writing ----
 
 TEST(WriteBmp, ConvertedPictureReadsBackIdenticallyHereAndInQt) {
-    BmpSpec spec{
+    BmpFields fields{
         .width = 5, .height = 3, .bitsPerPixel = 24, .xPelsPerMeter = 0, .yPelsPerMeter = 5000};
-    spec.rows = {{0, 0, 0, 255, 255, 255, 0, 0, 0, 255, 255, 255, 0, 0, 0},
-                 {255, 255, 255, 0, 0, 0, 255, 255, 255, 0, 0, 0, 255, 255, 255},
-                 {0, 0, 0, 0, 0, 0, 255, 255, 255, 255, 255, 255, 0, 0, 0}};
-    const ReadResult source = read(makeBmp(spec));
+    fields.rows = {{0, 0, 0, 255, 255, 255, 0, 0, 0, 255, 255, 255, 0, 0, 0},
+                   {255, 255, 255, 0, 0, 0, 255, 255, 255, 0, 0, 0, 255, 255, 255},
+                   {0, 0, 0, 0, 0, 0, 255, 255, 255, 255, 255, 255, 0, 0, 0}};
+    const ReadResult source = read(makeBmp(fields));
     ASSERT_TRUE(source.ok);
     Picture converted;
     std::vector<uint8_t> pixels;
@@ -458,19 +458,19 @@ TEST(WriteBmp, ConvertedPictureReadsBackIdenticallyHereAndInQt) {
 }
 
 TEST(WriteBmp, SourcePicturesOfEveryDepthRoundTrip) {
-    BmpSpec oneBit{.width = 9,
-                   .height = 2,
-                   .bitsPerPixel = 1,
-                   .palette = {black, white},
-                   .rows = {{0xA5, 0x80}, {0x0F, 0x00}}};
-    BmpSpec eightBit = sample8Bit();
-    BmpSpec trueColour{.width = 2,
-                       .height = 2,
-                       .bitsPerPixel = 24,
-                       .rows = {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}}};
-    for (const BmpSpec& spec : {oneBit, eightBit, trueColour}) {
-        SCOPED_TRACE(spec.bitsPerPixel);
-        const std::string original = makeBmp(spec);
+    BmpFields oneBit{.width = 9,
+                     .height = 2,
+                     .bitsPerPixel = 1,
+                     .palette = {black, white},
+                     .rows = {{0xA5, 0x80}, {0x0F, 0x00}}};
+    BmpFields eightBit = sample8Bit();
+    BmpFields trueColour{.width = 2,
+                         .height = 2,
+                         .bitsPerPixel = 24,
+                         .rows = {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}}};
+    for (const BmpFields& fields : {oneBit, eightBit, trueColour}) {
+        SCOPED_TRACE(fields.bitsPerPixel);
+        const std::string original = makeBmp(fields);
         ReadResult source = read(original);
         ASSERT_TRUE(source.ok);
         source.picture.fileName = (test::makeTempDir() / "copy.bmp").string();
@@ -520,8 +520,10 @@ TEST(ReadBmp, ThirdPartyFilesOpenOrAreRefused) {
             result.messages = messages.texts();
         }
         if (!result.ok) {
-            EXPECT_TRUE(result.messages == QStringList{invalidBitmap} || result.messages.isEmpty())
-                << result.messages.join("|").toStdString();
+            // Silence only for what is no picture at all: 58 bytes or less, or no signature.
+            const std::string bytes = test::readFile(file);
+            const bool noPicture = bytes.size() <= 58 || bytes.compare(0, 2, "BM") != 0;
+            EXPECT_EQ(result.messages, noPicture ? QStringList{} : QStringList{invalidBitmap});
             continue;
         }
         ++opened;

@@ -237,8 +237,8 @@ double distanceToOutline(const std::vector<Corners>& polygons, double x, double 
 // within half a pixel of the outline may go either way. Returns the pixels compared strictly.
 int compareWithReference(const std::vector<Corners>& polygons, double originX, double originY,
                          int width, int height) {
-    test::LayerSpec spec{1, polygons};
-    LayerRing drawing = buildDrawing({spec});
+    test::LayerSpec layer{1, polygons};
+    LayerRing drawing = buildDrawing({layer});
     GuardedRaster raster(width, height);
     fillClosedPaths(originX, originY, *drawing.head(), raster.format, raster.pixels());
     EXPECT_TRUE(raster.guardsIntact());

@@ -2,10 +2,12 @@
 #include "params/InterfaceSettings.h"
 #include "params/ParameterFiles.h"
 #include "params/RegMsg.h"
+#include "support/BmpFiles.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -339,6 +341,53 @@ TEST_F(Cli, SaveFailuresAndBadUsage) {
         EXPECT_TRUE(run.err.contains(QStringLiteral("brenvox-cli save FILE OUT")));
     }
     EXPECT_FALSE(std::filesystem::exists(m_dir / "out.carve"));
+}
+
+TEST_F(Cli, OpenPrintsPicturesWithTheirDigest) {
+    // 5 x 2 at 8 bits: the bottom row dark, light, dark, light, dark, the top row all light.
+    test::BmpFields fields;
+    fields.width = 5;
+    fields.height = 2;
+    fields.bitsPerPixel = 8;
+    fields.xPelsPerMeter = 0;
+    fields.yPelsPerMeter = 11811;
+    fields.palette = {{10, 10, 10, 0}, {240, 240, 240, 0}};
+    fields.rows = {{0, 1, 0, 1, 0}, {1, 1, 1, 1, 1}};
+    const QJsonObject document = openDocument({write("picture.bmp", test::makeBmp(fields))});
+    EXPECT_EQ(document[QStringLiteral("kind")].toInt(), 2);
+    EXPECT_EQ(document[QStringLiteral("resolution")].toDouble(), 1016.0);
+    EXPECT_EQ(document[QStringLiteral("width")].toDouble(), 5.0);
+    EXPECT_EQ(document[QStringLiteral("height")].toDouble(), 2.0);
+    EXPECT_FALSE(document.contains(QStringLiteral("layers")));
+    const QJsonObject params = document[QStringLiteral("params")].toObject();
+    EXPECT_EQ(params[QStringLiteral("0")][QStringLiteral("workMode")].toInt(), 1);
+    EXPECT_EQ(params[QStringLiteral("0")][QStringLiteral("scanPrecision")].toInt(), 1016);
+    EXPECT_EQ(params[QStringLiteral("300")][QStringLiteral("workMode")].toInt(), 6);
+    EXPECT_EQ(params[QStringLiteral("300")][QStringLiteral("number")].toInt(), 300);
+
+    const QJsonObject picture = document[QStringLiteral("picture")].toObject();
+    EXPECT_EQ(picture[QStringLiteral("width")].toInt(), 5);
+    EXPECT_EQ(picture[QStringLiteral("height")].toInt(), 2);
+    EXPECT_EQ(picture[QStringLiteral("bitsPerPixel")].toInt(), 8);
+    EXPECT_EQ(picture[QStringLiteral("xPelsPerMeter")].toInt(), 40000);
+    EXPECT_EQ(picture[QStringLiteral("yPelsPerMeter")].toInt(), 11811);
+    // The rows without their padding, bottom row first.
+    const QByteArray rows("\x00\xff\x00\xff\x00\xff\xff\xff\xff\xff", 10);
+    EXPECT_EQ(
+        picture[QStringLiteral("pixelsSha256")].toString(),
+        QString::fromLatin1(QCryptographicHash::hash(rows, QCryptographicHash::Sha256).toHex()));
+}
+
+TEST_F(Cli, RefusedPictureEndsInTheDataMessage) {
+    test::BmpFields fields;
+    fields.width = 8;
+    fields.height = 2;
+    fields.bitsPerPixel = 4;
+    fields.rows = {{0x01, 0x10, 0, 0}, {0x10, 0x01, 0, 0}};
+    const CliRun run = runCli({QStringLiteral("open"), write("four.bmp", test::makeBmp(fields))});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, QStringLiteral("Message: 非合法位图!\nMessage: 文件数据有错!\n"));
+    EXPECT_TRUE(run.out.isEmpty());
 }
 
 } // namespace

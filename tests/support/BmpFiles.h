@@ -11,7 +11,7 @@ namespace brenvox::test {
 
 using PaletteEntry = std::array<uint8_t, 4>; // blue, green, red, zero
 
-struct BmpSpec {
+struct BmpFields {
     int32_t width = 2;
     int32_t height = 2; // negative: top-down rows
     uint16_t bitsPerPixel = 8;
@@ -29,6 +29,6 @@ struct BmpSpec {
     std::string appendix;                  // bytes after the picture
 };
 
-std::string makeBmp(const BmpSpec& spec);
+std::string makeBmp(const BmpFields& fields);
 
 } // namespace brenvox::test
