@@ -128,8 +128,7 @@ TEST(PlotWriter, AnotherPlotReaderAcceptsTheText) {
     EXPECT_TRUE(
         report.contains(QRegularExpression(QStringLiteral("Unexpected event\\(s\\): +0\\b"))))
         << report.toStdString();
-    // The converter counts pens up to the highest one selected.
-    EXPECT_TRUE(report.contains(QStringLiteral("Pens used: 3"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("Pens used: 1 3 "))) << report.toStdString();
     // The file's y points up again: the drawing's box is the same, turned over.
     EXPECT_TRUE(report.contains(QStringLiteral("Coordinate range: (0, 0) ... (400, 300)")))
         << report.toStdString();
