@@ -5,6 +5,7 @@
 #include "app/CarveFile.h"
 #include "formats/PlotWriter.h"
 #include "model/Numeric.h"
+#include "model/RingOps.h"
 #include "params/ImportResolutionDialog.h"
 #include "params/ParameterFiles.h"
 #include "params/RegMsg.h"
@@ -147,7 +148,18 @@ std::optional<std::vector<uint8_t>> CBrenvoxDoc::vectorFileBytes(SaveFilterEntry
     if (entry == SaveFilterEntry::Plot) {
         // Cancelling the question writes the drawing at its own resolution.
         const int target = askImportResolution().value_or(ownResolution);
-        const std::string text = plotText(layers, ownResolution, target);
+        std::string text;
+        if (ownResolution >= 1 || !(m_resolution > 0.0)) {
+            text = plotText(layers, ownResolution, target);
+        } else {
+            // A drawing reduced below one unit per inch has no integer resolution to convert
+            // from: a copy is scaled by the exact ratio and written as it is.
+            LayerRing copy;
+            for (const PenLayer& layer : ringOf(const_cast<PenLayer*>(layers)))
+                copyLayer(layer, copy.headRef());
+            scaleDrawing(copy.head(), target / m_resolution);
+            text = plotText(copy.head(), target, target);
+        }
         return std::vector<uint8_t>(text.begin(), text.end());
     }
     const std::string text = plotText(layers, ownResolution, ownResolution);

@@ -18,6 +18,7 @@
 #include <QImage>
 
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -333,6 +334,28 @@ TEST_F(Document, SaveAsPlotFileConvertsToTheChosenResolution) {
     ASSERT_EQ(save(document, (m_dir / "out.plt").string(), SaveFilterEntry::Plot),
               SaveResult::Saved);
     EXPECT_NE(test::readFile(m_dir / "out.plt").find("PD393.70078740 "), std::string::npos);
+}
+
+// A drawing reduced below one unit per inch still converts to the target resolution: 3000000
+// units at 1000 per inch are divided by 20002 on opening and come back at their size.
+TEST_F(Document, ReducedDrawingSavesAsPlotFileAtItsSize) {
+    m_dialogs.answer(1000);
+    CBrenvoxDoc document;
+    ASSERT_TRUE(platform::openDocumentFile(document,
+                                           write("huge.plt", "SP1;PU0,0;PD3000000,2000000;SP0;")));
+    ASSERT_EQ(document.scaleDivisor(), 20002);
+    ASSERT_LT(document.resolution(), 1.0);
+    m_dialogs.answer(1000);
+    ASSERT_EQ(save(document, (m_dir / "huge-out.plt").string(), SaveFilterEntry::Plot),
+              SaveResult::Saved);
+    const std::string text = test::readFile(m_dir / "huge-out.plt");
+    const std::size_t last = text.rfind("PD");
+    ASSERT_NE(last, std::string::npos);
+    double x = 0;
+    double y = 0;
+    ASSERT_EQ(std::sscanf(text.c_str() + last, "PD%lf %lf;", &x, &y), 2);
+    EXPECT_NEAR(x, 3000000.0, 1e-3);
+    EXPECT_NEAR(y, 2000000.0, 1e-3);
 }
 
 TEST_F(Document, CancelledFileDialogWritesNothing) {
