@@ -1,6 +1,7 @@
 // brenvox-cli: the system without windows, one verb per command.
 #include "OpenCommand.h"
 #include "OpenFlags.h"
+#include "RenderCommand.h"
 #include "SaveCommand.h"
 
 #include "params/Startup.h"
@@ -25,6 +26,7 @@ struct Verb {
 constexpr Verb verbs[] = {
     {"open", "FILE {open}", runOpen},
     {"save", "FILE OUT {open} [--target-resolution N]", runSave},
+    {"render", "FILE OUT.png [--size WxH] {open}", runRender},
 };
 
 std::string usageLine(const Verb& verb) {
