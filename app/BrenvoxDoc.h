@@ -123,7 +123,7 @@ public:
     const EngraveParamTable* params() const { return m_params.get(); }
     EngraveParamTable* params() { return m_params.get(); }
     const DocumentOutputJob& outputJob() const { return m_outputJob; }
-    // Output processing hangs its layers here once a view has taken the drawing over.
+    // Output processing replaces the job's ring once a view has taken the drawing over.
     DocumentOutputJob& outputJob() { return m_outputJob; }
     double resolution() const { return m_resolution; }
     double width() const { return m_width; }
