@@ -272,6 +272,7 @@ GcodeReadStatus readGcode(std::span<const uint8_t> bytes, const Configuration& c
             step.kind = PlanStep::Kind::Feed;
             step.x = *feedA;
         } else if (newX || newY) {
+            const double fromX = x, fromY = y;
             if (absolute) {
                 x = newX.value_or(x);
                 y = newY.value_or(y);
@@ -285,6 +286,8 @@ GcodeReadStatus readGcode(std::span<const uint8_t> bytes, const Configuration& c
                 step.kind = PlanStep::Kind::Cut;
                 step.power = power;
                 step.speedMmPerS = f > 0.0 ? f / 60.0 : configuration.defaultSpeedMmPerS;
+            } else if (x == fromX && y == fromY) {
+                continue; // a travel that does not move (the writer's move before a dot)
             } else {
                 step.kind = PlanStep::Kind::Travel;
             }
