@@ -5,6 +5,7 @@
 
 #include "model/Ring.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -16,6 +17,11 @@ namespace {
 // A node of the tree. The links are indices into the node table; -1 is none.
 struct Node {
     Path* path = nullptr;
+    // The path's box, kept here so that the passes over long lists stay in one array.
+    double minX = 0.0;
+    double minY = 0.0;
+    double maxX = 0.0;
+    double maxY = 0.0;
     double cx = 0.0;
     double cy = 0.0;
     int32_t firstChild = -1;
@@ -28,6 +34,10 @@ public:
         for (Path& path : ringOf(paths)) {
             Node node;
             node.path = &path;
+            node.minX = path.boxMin.x;
+            node.minY = path.boxMin.y;
+            node.maxX = path.boxMax.x;
+            node.maxY = path.boxMax.y;
             node.cx = (path.boxMin.x + path.boxMax.x) / 2.0;
             node.cy = (path.boxMin.y + path.boxMax.y) / 2.0;
             m_nodes.push_back(node);
@@ -36,39 +46,48 @@ public:
 
     std::size_t size() const { return m_nodes.size(); }
 
-    // Builds the tree and returns the first root. Splitting a list makes two disjoint lists, so
-    // the pending lists never hold more than all nodes together; an explicit stack keeps deeply
-    // nested drawings off the call stack.
+    // Builds the tree and returns the first root. Every list is a range of one index array:
+    // splitting a range leaves its children and its other nodes as two adjacent ranges, in
+    // their order, so no list is ever copied and an explicit stack keeps deeply nested drawings
+    // off the call stack.
     int32_t build(StopRequest* stop) {
         struct Task {
-            std::vector<int32_t> list;
+            std::size_t begin;
+            std::size_t end;
             int32_t* slot;
         };
+        std::vector<int32_t> order(m_nodes.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = int32_t(i);
+        std::vector<int32_t> others;
         int32_t firstRoot = -1;
-        std::vector<Task> tasks;
-        std::vector<int32_t> all(m_nodes.size());
-        for (std::size_t i = 0; i < all.size(); ++i)
-            all[i] = int32_t(i);
-        tasks.push_back({std::move(all), &firstRoot});
+        std::vector<Task> tasks{{0, order.size(), &firstRoot}};
         while (!tasks.empty()) {
             if (stop && stop->stopRequested())
                 return -1;
-            Task task = std::move(tasks.back());
+            const Task task = tasks.back();
             tasks.pop_back();
-            if (task.list.empty())
+            if (task.begin == task.end)
                 continue;
-            const int32_t root = outermost(task.list);
+            const int32_t root = outermost(order, task.begin, task.end);
             *task.slot = root;
-            std::vector<int32_t> children;
-            std::vector<int32_t> rest;
-            for (const int32_t node : task.list) {
+            // Children stay at the front of the range, in order; the others follow them.
+            std::size_t children = task.begin;
+            others.clear();
+            for (std::size_t i = task.begin; i < task.end; ++i) {
+                const int32_t node = order[i];
                 if (node == root)
                     continue;
-                (meets(node, root) ? children : rest).push_back(node);
+                if (meets(node, root))
+                    order[children++] = node;
+                else
+                    others.push_back(node);
             }
+            std::copy(others.begin(), others.end(), order.begin() + std::ptrdiff_t(children));
+            const std::size_t othersEnd = children + others.size();
             // The slots are members of the node table, which no longer grows.
-            tasks.push_back({std::move(rest), &m_nodes[std::size_t(root)].nextSibling});
-            tasks.push_back({std::move(children), &m_nodes[std::size_t(root)].firstChild});
+            tasks.push_back({children, othersEnd, &m_nodes[std::size_t(root)].nextSibling});
+            tasks.push_back({task.begin, children, &m_nodes[std::size_t(root)].firstChild});
         }
         return firstRoot;
     }
@@ -131,30 +150,26 @@ public:
     }
 
 private:
-    const Path& pathOf(int32_t node) const { return *m_nodes[std::size_t(node)].path; }
-
     // True when the box of `a` encloses the box of `b` strictly on all four sides.
     bool encloses(int32_t a, int32_t b) const {
-        const Path& p = pathOf(a);
-        const Path& q = pathOf(b);
-        return p.boxMax.x > q.boxMax.x && p.boxMax.y > q.boxMax.y && p.boxMin.x < q.boxMin.x &&
-               p.boxMin.y < q.boxMin.y;
+        const Node& p = m_nodes[std::size_t(a)];
+        const Node& q = m_nodes[std::size_t(b)];
+        return p.maxX > q.maxX && p.maxY > q.maxY && p.minX < q.minX && p.minY < q.minY;
     }
 
     // True when the boxes overlap or touch.
     bool meets(int32_t other, int32_t root) const {
-        const Path& o = pathOf(other);
-        const Path& r = pathOf(root);
-        return o.boxMax.x >= r.boxMin.x && o.boxMax.y >= r.boxMin.y && o.boxMin.x <= r.boxMax.x &&
-               o.boxMin.y <= r.boxMax.y;
+        const Node& o = m_nodes[std::size_t(other)];
+        const Node& r = m_nodes[std::size_t(root)];
+        return o.maxX >= r.minX && o.maxY >= r.minY && o.minX <= r.maxX && o.minY <= r.maxY;
     }
 
-    // One pass: a later node replaces the best when it encloses it.
-    int32_t outermost(const std::vector<int32_t>& list) const {
-        int32_t best = list.front();
-        for (std::size_t i = 1; i < list.size(); ++i) {
-            if (encloses(list[i], best))
-                best = list[i];
+    // One pass over a range: a later node replaces the best when it encloses it.
+    int32_t outermost(const std::vector<int32_t>& order, std::size_t begin, std::size_t end) const {
+        int32_t best = order[begin];
+        for (std::size_t i = begin + 1; i < end; ++i) {
+            if (encloses(order[i], best))
+                best = order[i];
         }
         return best;
     }

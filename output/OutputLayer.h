@@ -5,6 +5,7 @@
 #include "DataCoordinatePosition.h"
 #include "OutputSource.h"
 #include "Raster.h"
+#include "RasterPreparation.h"
 #include "StopRequest.h"
 
 #include "model/Ring.h"
