@@ -14,8 +14,12 @@ namespace {
 using platform::readLe;
 
 void putBytes(std::vector<uint8_t>& out, const void* data, std::size_t size) {
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    out.insert(out.end(), bytes, bytes + size);
+    // Grown and copied rather than inserted: GCC 12 misreads a range insert into a freshly
+    // reserved vector as an overflow at -O2 and above.
+    const std::size_t at = out.size();
+    out.resize(at + size);
+    if (size > 0)
+        std::memcpy(out.data() + at, data, size);
 }
 
 template <class T>

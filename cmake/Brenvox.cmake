@@ -1,6 +1,18 @@
 # Helpers shared by every folder's CMakeLists.
 
-set(BRENVOX_WARNINGS -Wall -Wextra -Wpedantic -Werror)
+option(BRENVOX_WERROR "Treat warnings of our own targets as errors" ON)
+set(BRENVOX_WARNINGS -Wall -Wextra -Wpedantic)
+# GCC 12's flow-based warnings misfire inside its own std::string and std::vector code once the
+# optimiser inlines it (operator+ on temporaries, copies and range inserts of fresh vectors):
+# in optimised builds with that compiler they are off. The debug build keeps them, and the
+# sanitizer tests catch the real faults they stand for.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    list(APPEND BRENVOX_WARNINGS
+        $<$<NOT:$<CONFIG:Debug>>:-Wno-restrict -Wno-stringop-overflow -Wno-nonnull -Wno-array-bounds>)
+endif()
+if(BRENVOX_WERROR)
+    list(APPEND BRENVOX_WARNINGS -Werror)
+endif()
 
 # Our own targets build warning-free.
 function(brenvox_warnings target)

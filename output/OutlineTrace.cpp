@@ -259,13 +259,15 @@ void tidy(std::deque<Stretch>& stretches, bool closed) {
     stretches = std::move(out);
 }
 
-Path* makeTracedPath(const std::deque<Stretch>& stretches, bool closed) {
+// A path of the stretches; buffer positions are one more than picture pixels in both
+// directions, and the origin is added to those.
+Path* makeTracedPath(const std::deque<Stretch>& stretches, bool closed, int64_t originX,
+                     int64_t originY) {
     auto* path = new Path;
     path->closed = closed ? 1 : 0;
-    // Buffer positions are one more than picture pixels in both directions.
-    auto place = [](PointRecord& point, Pixel pixel) {
-        point.x = double(pixel.x - 1);
-        point.y = double(pixel.y - 1);
+    auto place = [&](PointRecord& point, Pixel pixel) {
+        point.x = double(pixel.x - 1 + originX);
+        point.y = double(pixel.y - 1 + originY);
     };
     for (const Stretch& stretch : stretches) {
         auto* point = new PathPoint;
@@ -290,8 +292,10 @@ Path* makeTracedPath(const std::deque<Stretch>& stretches, bool closed) {
 
 } // namespace
 
-RasterStatus traceOutlines(const Picture& picture, std::span<const uint8_t> pixels,
-                           PenLayer& layer) {
+namespace {
+
+RasterStatus trace(const Picture& picture, std::span<const uint8_t> pixels, int64_t originX,
+                   int64_t originY, PenLayer& layer) {
     if (picture.width <= 0 || picture.height <= 0)
         return RasterStatus::Empty;
     if (picture.bitsPerPixel != 8 || picture.rowLength < picture.width ||
@@ -313,11 +317,22 @@ RasterStatus traceOutlines(const Picture& picture, std::span<const uint8_t> pixe
             if (stretches.size() == 1 || (closed && stretches.size() == 2))
                 continue;
             tidy(stretches, closed);
-            ringAppend(traced, makeTracedPath(stretches, closed));
+            ringAppend(traced, makeTracedPath(stretches, closed, originX, originY));
         }
     }
     ringSplice(layer.paths, traced);
     return RasterStatus::Done;
+}
+
+} // namespace
+
+RasterStatus traceOutlines(const Picture& picture, std::span<const uint8_t> pixels,
+                           PenLayer& layer) {
+    return trace(picture, pixels, 0, 0, layer);
+}
+
+RasterStatus traceOutlines(const Raster& raster, PenLayer& layer) {
+    return trace(raster.header, raster.pixels, raster.originX, raster.originY, layer);
 }
 
 } // namespace brenvox

@@ -24,4 +24,8 @@ namespace brenvox {
 RasterStatus traceOutlines(const Picture& picture, std::span<const uint8_t> pixels,
                            PenLayer& layer);
 
+// The same for a working raster (a cut block), the paths moved by the raster's origin so that
+// they lie in the coordinates of the picture the block came from.
+RasterStatus traceOutlines(const Raster& raster, PenLayer& layer);
+
 } // namespace brenvox

@@ -203,7 +203,7 @@ void invertRaster(Raster& raster) {
         raster.pixels[i] = static_cast<uint8_t>(255 - raster.pixels[i]);
 }
 
-void rampEdges(Raster& raster, int64_t widthPx) {
+void rampEdges(Raster& raster, int64_t widthPx, RidgeRaising raising) {
     if (widthPx < 1 || widthPx > 254 || !rasterUsable(raster))
         return;
     const int c = static_cast<int>(widthPx);
@@ -233,15 +233,16 @@ void rampEdges(Raster& raster, int64_t widthPx) {
     std::vector<Seed> written;
     // Writes the level into the 255-neighbours of one seed.
     auto spread = [&](int64_t column, int64_t row, uint8_t level) {
-        for (int64_t dy = -1; dy <= 1; ++dy) {
-            for (int64_t dx = -1; dx <= 1; ++dx) {
-                const int64_t x = column + dx;
-                const int64_t y = row + dy;
-                if ((dx == 0 && dy == 0) || x < 0 || y < 0 || x >= grid.width || y >= grid.height)
-                    continue;
-                uint8_t& neighbour = pixels[y * grid.stride + x];
-                if (neighbour == 255) {
-                    neighbour = level;
+        const int64_t firstX = std::max<int64_t>(column - 1, 0);
+        const int64_t lastX = std::min<int64_t>(column + 1, grid.width - 1);
+        const int64_t firstY = std::max<int64_t>(row - 1, 0);
+        const int64_t lastY = std::min<int64_t>(row + 1, grid.height - 1);
+        for (int64_t y = firstY; y <= lastY; ++y) {
+            uint8_t* line = pixels + y * grid.stride;
+            for (int64_t x = firstX; x <= lastX; ++x) {
+                // The seed itself never holds 255, so it needs no test of its own.
+                if (line[x] == 255) {
+                    line[x] = level;
                     written.push_back({int32_t(x), int32_t(y)});
                 }
             }
@@ -251,11 +252,27 @@ void rampEdges(Raster& raster, int64_t widthPx) {
         const auto level = static_cast<uint8_t>(a * ring);
         written.clear();
         if (ring == 1) {
-            // The zero pixels seed the first ring; they are found by one walk, not listed.
+            // The zero pixels seed the first ring. Most of them lie amid other zeros, so rather
+            // than spreading from each, every 255 pixel looks for a zero in its 3 x 3 window:
+            // first down the three rows, column by column, then along the row.
+            std::vector<uint8_t> zeroInColumn(static_cast<std::size_t>(grid.width));
             for (int64_t row = 0; row < grid.height; ++row) {
-                for (int64_t column = 0; column < grid.width; ++column) {
-                    if (pixels[row * grid.stride + column] == 0)
-                        spread(column, row, level);
+                std::fill(zeroInColumn.begin(), zeroInColumn.end(), uint8_t(0));
+                for (int64_t y = std::max<int64_t>(row - 1, 0);
+                     y <= std::min<int64_t>(row + 1, grid.height - 1); ++y) {
+                    const uint8_t* line = pixels + y * grid.stride;
+                    for (int64_t x = 0; x < grid.width; ++x)
+                        zeroInColumn[std::size_t(x)] |= uint8_t(line[x] == 0);
+                }
+                uint8_t* line = pixels + row * grid.stride;
+                for (int64_t x = 0; x < grid.width; ++x) {
+                    const bool zeroNear = zeroInColumn[std::size_t(x)] ||
+                                          (x > 0 && zeroInColumn[std::size_t(x - 1)]) ||
+                                          (x + 1 < grid.width && zeroInColumn[std::size_t(x + 1)]);
+                    if (zeroNear && line[x] == 255) {
+                        line[x] = level;
+                        written.push_back({int32_t(x), int32_t(row)});
+                    }
                 }
             }
         } else {
@@ -269,6 +286,8 @@ void rampEdges(Raster& raster, int64_t widthPx) {
         }
     }
 
+    if (raising == RidgeRaising::Off)
+        return;
     // Ridge raising.
     const std::vector<uint8_t> copy = raster.pixels;
     RidgeRaiser raiser(raster, copy);
@@ -292,7 +311,7 @@ void growShrinkRaster(Raster& raster, int64_t distancePx, uint8_t workMode) {
     // A ramp of width w leaves its ring w at 255, so marking |d| rings takes a ramp of |d| + 1.
     const int64_t rings = std::clamp<int64_t>(distancePx, -254, 254);
     if (std::abs(rings) <= 253)
-        rampEdges(raster, std::abs(rings) + 1);
+        rampEdges(raster, std::abs(rings) + 1, RidgeRaising::Off);
     const Grid grid = gridOf(raster);
     for (int64_t row = 0; row < grid.height; ++row) {
         uint8_t* line = raster.pixels.data() + row * grid.stride;

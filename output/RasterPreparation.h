@@ -39,8 +39,10 @@ void invertRaster(Raster& raster);
 // seed nor receive a ring): a pixel of ring i < c gets (255 / c) x i, rings from c inwards keep
 // 255. Grey pixels that already hold a ring's level seed the next ring as well. Afterwards the
 // ridges of narrow parts (local maxima below 150) are raised by a third of their remaining
-// height, and the slopes below them follow in steps, so that thin strokes still reach depth.
-void rampEdges(Raster& raster, int64_t widthPx);
+// height, and the slopes below them follow in steps, so that thin strokes still reach depth;
+// RidgeRaising::Off leaves that out (compensation only needs the rings).
+enum class RidgeRaising { On, Off };
+void rampEdges(Raster& raster, int64_t widthPx, RidgeRaising raising = RidgeRaising::On);
 
 // Which of the picture's work methods a compensation applies to, the record's `workMode`.
 inline constexpr uint8_t reliefMode = 4;   // "阳刻": the pixels that are not 0 are swept

@@ -13,6 +13,16 @@ std::atomic<FileDialogService*> installed{nullptr};
 
 FileDialogService::~FileDialogService() = default;
 
+std::optional<FileDialogChoice> FileDialogService::askOpenFile(const OpenFileDialog&) {
+    return std::nullopt;
+}
+
+std::optional<FileDialogChoice> askOpenFile(const OpenFileDialog& dialog) {
+    if (FileDialogService* service = installed.load())
+        return service->askOpenFile(dialog);
+    return std::nullopt;
+}
+
 std::optional<FileDialogChoice> askSaveFile(const SaveFileDialog& dialog) {
     if (FileDialogService* service = installed.load())
         return service->askSaveFile(dialog);
@@ -69,6 +79,16 @@ void ScriptedFileDialogService::answer(std::optional<FileDialogChoice> choice) {
 std::optional<FileDialogChoice>
 ScriptedFileDialogService::askSaveFile(const SaveFileDialog& dialog) {
     m_asked.push_back(dialog);
+    if (m_script.empty())
+        return std::nullopt;
+    std::optional<FileDialogChoice> choice = std::move(m_script.front());
+    m_script.pop_front();
+    return choice;
+}
+
+std::optional<FileDialogChoice>
+ScriptedFileDialogService::askOpenFile(const OpenFileDialog& dialog) {
+    m_askedOpen.push_back(dialog);
     if (m_script.empty())
         return std::nullopt;
     std::optional<FileDialogChoice> choice = std::move(m_script.front());

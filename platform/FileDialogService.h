@@ -22,6 +22,15 @@ struct SaveFileDialog {
     bool overwritePrompt = false; // the dialog asks before it names an existing file
 };
 
+// An open-file dialog as the system describes it.
+struct OpenFileDialog {
+    QString filter;           // as for SaveFileDialog
+    QString defaultExtension; // none when empty
+    QString fileName;         // the name the dialog starts with; may hold wildcard patterns
+    bool fileMustExist = false;
+    bool hideReadOnly = false;
+};
+
 // What the operator chose: the path (UTF-8) and the filter entry that was selected, 0 for the
 // first.
 struct FileDialogChoice {
@@ -36,10 +45,13 @@ public:
     virtual ~FileDialogService();
     // Nothing when the operator cancelled.
     virtual std::optional<FileDialogChoice> askSaveFile(const SaveFileDialog& dialog) = 0;
+    // Nothing when the operator cancelled; services that only save cancel every opening.
+    virtual std::optional<FileDialogChoice> askOpenFile(const OpenFileDialog& dialog);
 };
 
 // Asks through the installed service; without one every dialog counts as cancelled.
 std::optional<FileDialogChoice> askSaveFile(const SaveFileDialog& dialog);
+std::optional<FileDialogChoice> askOpenFile(const OpenFileDialog& dialog);
 
 // Installs a service and returns the one it replaces.
 FileDialogService* setFileDialogService(FileDialogService* service);
@@ -69,12 +81,16 @@ public:
     // The answer to the next dialog not yet answered; nothing cancels it.
     void answer(std::optional<FileDialogChoice> choice);
     std::optional<FileDialogChoice> askSaveFile(const SaveFileDialog& dialog) override;
+    // Open dialogs take their answers from the same script.
+    std::optional<FileDialogChoice> askOpenFile(const OpenFileDialog& dialog) override;
     const std::vector<SaveFileDialog>& asked() const { return m_asked; }
+    const std::vector<OpenFileDialog>& askedOpen() const { return m_askedOpen; }
 
 private:
     FileDialogService* m_previous = nullptr;
     std::deque<std::optional<FileDialogChoice>> m_script;
     std::vector<SaveFileDialog> m_asked;
+    std::vector<OpenFileDialog> m_askedOpen;
 };
 
 } // namespace brenvox::platform

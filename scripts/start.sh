@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 
 scripts/deps.sh
 build=build/release
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRENVOX_TESTS=OFF >/dev/null
 cmake --build "$build" >&2
 if [ $# -eq 0 ]; then
     set -- open samples/house.plt --plot-resolution 1016

@@ -4,6 +4,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/deps.sh
+
+# The optimised build that scripts/start.sh uses must stay warning-free too (the optimiser finds
+# warnings the debug build does not); it is compiled here, with the benchmarks, not run.
+release=build/release
+cmake -S . -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRENVOX_BENCH=ON \
+      -DBRENVOX_TESTS=OFF >/dev/null
+cmake --build "$release"
+
 build=build/sanitize
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRENVOX_SANITIZE=ON \
       -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" >/dev/null

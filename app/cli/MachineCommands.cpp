@@ -3,13 +3,15 @@
 
 #include "JsonWriter.h"
 #include "OpenCommand.h"
-#include "ProvisionalOutput.h"
+#include "ProcessCommand.h"
 
 #include "app/BrenvoxDoc.h"
 #include "machine/DriverLibrary.h"
 #include "machine/OutputJobFilling.h"
 #include "machine/OutputProgress.h"
 #include "machine/OutputStart.h"
+#include "output/OutputSource.h"
+#include "output/ProcessingRun.h"
 #include "params/InterfaceSettings.h"
 #include "params/ParameterFiles.h"
 #include "platform/WindowMessages.h"
@@ -32,13 +34,10 @@ struct LayoutFlags {
     std::map<std::string, std::string> texts; // flag name to its text as typed
     std::optional<int> port;                  // 1 to 8
     bool anchorCurrent = false;
-    std::optional<int> position;
-    bool mirror = false;
-    bool shortestPath = false;
-    std::string out;
+    std::optional<std::string> out;
 };
 
-enum class Extra { None, ProcessFlags };
+enum class Extra { None, OutFlags };
 
 // Takes the layout flags (and for process its own) out of the arguments.
 bool takeLayoutFlags(const std::vector<std::string>& arguments, Extra extra, LayoutFlags& flags,
@@ -70,23 +69,12 @@ bool takeLayoutFlags(const std::vector<std::string>& arguments, Extra extra, Lay
                 error = "--port takes 1 to 8 (COM1 to COM8), not \"" + value + "\"";
                 return false;
             }
-        } else if (extra == Extra::ProcessFlags && argument == "--anchor-current") {
+        } else if (extra == Extra::OutFlags && argument == "--anchor-current") {
             flags.anchorCurrent = true;
-        } else if (extra == Extra::ProcessFlags && argument == "--mirror") {
-            flags.mirror = true;
-        } else if (extra == Extra::ProcessFlags && argument == "--shortest-path") {
-            flags.shortestPath = true;
-        } else if (extra == Extra::ProcessFlags && argument == "--position") {
+        } else if (extra == Extra::OutFlags && argument == "--out") {
             if (!next(value))
                 return false;
-            flags.position = parseInteger(value);
-            if (!flags.position || *flags.position < 1 || *flags.position > 9) {
-                error = "--position takes 1 to 9, not \"" + value + "\"";
-                return false;
-            }
-        } else if (extra == Extra::ProcessFlags && argument == "--out") {
-            if (!next(flags.out))
-                return false;
+            flags.out = value;
         } else if (argument.size() > 1 && argument.front() == '-') {
             error = "unknown option " + argument;
             return false;
@@ -96,6 +84,12 @@ bool takeLayoutFlags(const std::vector<std::string>& arguments, Extra extra, Lay
     }
     return true;
 }
+
+// The drawing's size in millimetres as the engraving output dialog takes it when it opens.
+struct DrawingSizeMm {
+    double width = 0.0;
+    double height = 0.0;
+};
 
 std::string formatted(const char* format, double value) {
     char text[64];
@@ -193,9 +187,28 @@ ExitStatus reportProgress(const OutputProgress& progress, const std::string& fil
     return ExitStatus::Success;
 }
 
-bool openDocument(const std::vector<std::string>& arguments, OpenFlags& openFlags,
-                  std::vector<std::string>& rest, std::string& error) {
-    return takeOpenFlags(arguments, openFlags, rest, error);
+DrawingSizeMm drawingSizeMm(const ProcessedDocument& processed) {
+    const OutputSource source = outputSourceOf(*processed.document, processed.drawing->params());
+    const DrawingBox box = outputDrawingBox(source);
+    return {(box.maxX - box.minX) / outputUnitsPerMmX(source),
+            (box.maxY - box.minY) / outputUnitsPerMmY(source)};
+}
+
+// Opens and processes FILE with the processing options, leaving the layout flags (and for
+// process the --out flags) in `flags`.
+ExitStatus openAndProcess(std::span<const std::string> arguments, Extra extra,
+                          ProcessOptions& options, LayoutFlags& flags, ProcessedDocument& processed,
+                          std::string& error) {
+    std::vector<std::string> rest, positional;
+    if (!takeProcessOptions(arguments, options, rest, error) ||
+        !takeLayoutFlags(rest, extra, flags, positional, error))
+        return ExitStatus::BadUsage;
+    if (positional.size() != 1) {
+        error = "one FILE is needed";
+        return ExitStatus::BadUsage;
+    }
+    options.file = positional.front();
+    return processFile(options, processed);
 }
 
 } // namespace
@@ -205,46 +218,42 @@ std::string_view layoutFlagsUsage() {
            "[--feed-length MM] [--closure MM] [--port N]";
 }
 
-ExitStatus runProcess(std::span<const std::string> arguments, std::string& error) {
-    OpenFlags openFlags;
-    std::vector<std::string> rest, positional;
-    LayoutFlags flags;
-    if (!openDocument({arguments.begin(), arguments.end()}, openFlags, rest, error) ||
-        !takeLayoutFlags(rest, Extra::ProcessFlags, flags, positional, error))
-        return ExitStatus::BadUsage;
-    if (positional.size() != 1 || flags.out.empty()) {
-        error = "process takes a FILE and --out OUT.out";
-        return ExitStatus::BadUsage;
-    }
+ExitStatus runProcessVerb(std::span<const std::string> arguments, std::string& error) {
+    const bool toFile = std::find(arguments.begin(), arguments.end(), "--out") != arguments.end();
+    return toFile ? runProcessToOut(arguments, error) : runProcess(arguments, error);
+}
 
-    CBrenvoxDoc document;
-    {
-        const FlagDialogs dialogs(openFlags);
-        if (!platform::openDocumentFile(document, positional.front()))
-            return ExitStatus::Failed;
+ExitStatus runProcessToOut(std::span<const std::string> arguments, std::string& error) {
+    ProcessOptions options;
+    LayoutFlags flags;
+    ProcessedDocument processed;
+    const ExitStatus opened =
+        openAndProcess(arguments, Extra::OutFlags, options, flags, processed, error);
+    if (opened == ExitStatus::BadUsage && error == "one FILE is needed")
+        error = "process takes one FILE and --out OUT.out";
+    if (opened == ExitStatus::Success && options.json) {
+        error = "--json and --out exclude each other";
+        return ExitStatus::BadUsage;
     }
-    const InterfaceSettings settings = readInterfaceSettings(interfaceMsgPath()).settings;
-    const DataCoordinatePosition position =
-        flags.position.value_or(document.dataCoordinatePosition());
-    const auto machineMirror =
-        static_cast<MachineMirror>((settings.mirrorX ? 1 : 0) | (settings.mirrorY ? 2 : 0));
-    const bool mirror = flags.mirror || settings.mirror != 0;
-    ProvisionalOutput output = provisionalOutput(document, position, machineMirror,
-                                                 mirror ? OutputMirror::On : OutputMirror::Off);
-    if (output.placement.status != PlacementStatus::Placed) {
+    if (opened != ExitStatus::Success)
+        return opened;
+    const OutputJobFields& fields = processed.result.job;
+    if (processed.result.status != RunStatus::Done || fields.placement != PlacementStatus::Placed) {
         std::fprintf(stderr, "brenvox-cli: the drawing gives no output\n");
         return ExitStatus::Failed;
     }
 
+    // "开始输出": the dialog's texts into the job, then "输出到文件" with the chosen file.
+    const InterfaceSettings settings = readInterfaceSettings(interfaceMsgPath()).settings;
     OutputJob job = zeroJob();
-    fillOutputJob(dialogTexts(flags, drawingSizeMm(document), settings), job);
-    job.widthMm = output.placement.widthMm;
-    job.heightMm = output.placement.heightMm;
-    job.offsetXMm = output.placement.offsetXMm;
-    job.offsetYMm = output.placement.offsetYMm;
+    fillOutputJob(dialogTexts(flags, drawingSizeMm(processed), settings), job);
+    job.widthMm = fields.widthMm;
+    job.heightMm = fields.heightMm;
+    job.offsetXMm = fields.offsetXMm;
+    job.offsetYMm = fields.offsetYMm;
     job.anchorMode = flags.anchorCurrent || settings.anchorAtCurrentPoint ? 1 : 0;
     job.target = MOTRASK_TARGET_FILE;
-    if (!chooseJobFile(job, flags.out))
+    if (!chooseJobFile(job, *flags.out))
         return ExitStatus::Failed;
 
     DriverLibrary library;
@@ -256,15 +265,15 @@ ExitStatus runProcess(std::span<const std::string> arguments, std::string& error
     context.library = &library;
     context.control = &control;
     context.job = &job;
-    context.layers = output.layers.head();
-    context.shortestPath = flags.shortestPath || settings.pathOrder == 1 ? 1 : 0;
-    context.dataCoordinatePosition = output.placement.machinePosition;
+    context.layers = processed.document->outputJob().layers.head();
+    context.shortestPath = options.choices.pathOrder == PathOrder::Shortest ? 1 : 0;
+    context.dataCoordinatePosition = fields.machinePosition;
     context.window = run.window();
     if (startOutput(OutputChoice::ToFile, context) != OutputStartResult::Sent)
         return ExitStatus::Failed;
     const OutputProgress& progress = run.wait();
     library.release(DriverLibrary::StopFirst::Yes);
-    return reportProgress(progress, flags.out);
+    return reportProgress(progress, *flags.out);
 }
 
 ExitStatus runSend(std::span<const std::string> arguments, std::string& error) {
@@ -306,24 +315,29 @@ ExitStatus runSend(std::span<const std::string> arguments, std::string& error) {
 }
 
 ExitStatus runFrame(std::span<const std::string> arguments, std::string& error) {
-    OpenFlags openFlags;
-    std::vector<std::string> rest, positional;
+    ProcessOptions options;
     LayoutFlags flags;
-    if (!openDocument({arguments.begin(), arguments.end()}, openFlags, rest, error) ||
-        !takeLayoutFlags(rest, Extra::None, flags, positional, error))
+    ProcessedDocument processed;
+    std::vector<std::string> rest;
+    OpenFlags openFlags;
+    // The frame takes the open flags and the layout flags, no processing options.
+    if (!takeOpenFlags(arguments, openFlags, rest, error))
         return ExitStatus::BadUsage;
-    if (positional.size() != 1) {
+    for (const std::string& argument : rest) {
+        if (argument == "--json" || argument == "--range" || argument == "--order") {
+            error = "unknown option " + argument;
+            return ExitStatus::BadUsage;
+        }
+    }
+    const ExitStatus opened =
+        openAndProcess(arguments, Extra::None, options, flags, processed, error);
+    if (opened == ExitStatus::BadUsage && error == "one FILE is needed")
         error = "frame takes one FILE";
-        return ExitStatus::BadUsage;
-    }
-    CBrenvoxDoc document;
-    {
-        const FlagDialogs dialogs(openFlags);
-        if (!platform::openDocumentFile(document, positional.front()))
-            return ExitStatus::Failed;
-    }
+    if (opened != ExitStatus::Success)
+        return opened;
+
     const InterfaceSettings settings = readInterfaceSettings(interfaceMsgPath()).settings;
-    const DrawingSizeMm size = drawingSizeMm(document);
+    const DrawingSizeMm size = drawingSizeMm(processed);
     OutputJob job = zeroJob();
     fillOutputJob(dialogTexts(flags, size, settings), job);
     job.widthMm = size.width;

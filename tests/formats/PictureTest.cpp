@@ -520,8 +520,10 @@ TEST(ReadBmp, ThirdPartyFilesOpenOrAreRefused) {
             result.messages = messages.texts();
         }
         if (!result.ok) {
-            EXPECT_TRUE(result.messages == QStringList{invalidBitmap} || result.messages.isEmpty())
-                << result.messages.join("|").toStdString();
+            // Silence only for what is no picture at all: 58 bytes or less, or no signature.
+            const std::string bytes = test::readFile(file);
+            const bool noPicture = bytes.size() <= 58 || bytes.compare(0, 2, "BM") != 0;
+            EXPECT_EQ(result.messages, noPicture ? QStringList{} : QStringList{invalidBitmap});
             continue;
         }
         ++opened;

@@ -54,6 +54,10 @@ struct TraceCase {
     std::vector<int> closed;
 };
 
+void PrintTo(const TraceCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class TraceOutlines : public testing::TestWithParam<TraceCase> {};
 
 TEST_P(TraceOutlines, FollowsTheBoundaryPixels) {
@@ -130,6 +134,18 @@ TEST(TraceOutlinesTest, AppendsAfterPathsTheLayerHas) {
     EXPECT_EQ(layer.head()->paths, first);
     EXPECT_EQ(ringSize(layer.head()->paths), 2u);
     EXPECT_TRUE(checkLinks(layer.head()));
+}
+
+TEST(TraceOutlinesTest, BlockPathsLieInPictureCoordinates) {
+    Raster block = inkPicture({".....", ".###.", "....."});
+    block.originX = 30;
+    block.originY = -4;
+    LayerRing layer(new PenLayer);
+    ASSERT_EQ(traceOutlines(block, *layer.head()), RasterStatus::Done);
+    ASSERT_NE(layer.head()->paths, nullptr);
+    EXPECT_EQ(cornersOf(*layer.head()->paths), (Corners{{33, -3}, {31, -3}}));
+    EXPECT_EQ(layer.head()->paths->boxMin.x, 31);
+    EXPECT_EQ(layer.head()->paths->boxMax.y, -3);
 }
 
 TEST(TraceOutlinesTest, RefusesPicturesThatDoNotMatchTheirPixels) {

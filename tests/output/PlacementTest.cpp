@@ -32,6 +32,10 @@ struct PlaceCase {
     double offsetX, offsetY;
 };
 
+void PrintTo(const PlaceCase& c, std::ostream* os) {
+    *os << "position " << c.position;
+}
+
 class PlaceOutput : public testing::TestWithParam<PlaceCase> {};
 
 TEST_P(PlaceOutput, MeasuresFromTheReferencePoint) {

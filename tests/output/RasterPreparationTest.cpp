@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,10 @@ struct HalftoneCase {
     int width, height;
     Rows expected; // from the top; '#' where a dot cleared an interior pixel
 };
+
+void PrintTo(const HalftoneCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Halftone : public testing::TestWithParam<HalftoneCase> {};
 
@@ -185,6 +190,66 @@ TEST(RampEdges, RidgeOfAThinStrokeIsRaised) {
     }
 }
 
+// The ring passes as described, each a walk over the whole raster in raster order, for rows
+// from the top given as values.
+std::vector<std::vector<int>> literalRings(std::vector<std::vector<int>> rows, int c) {
+    const int a = 255 / c;
+    const int height = int(rows.size());
+    const int width = int(rows.front().size());
+    int b = 0;
+    for (int i = 1; i <= c; ++i) {
+        const int v = i == c ? 255 : a * i;
+        for (int y = height - 1; y >= 0; --y) // raster order: stored rows from the bottom
+            for (int x = 0; x < width; ++x) {
+                if (rows[y][x] != b)
+                    continue;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nx = x + dx, ny = y + dy;
+                        if (nx >= 0 && ny >= 0 && nx < width && ny < height && rows[ny][nx] == 255)
+                            rows[ny][nx] = v;
+                    }
+            }
+        b = v;
+    }
+    return rows;
+}
+
+// Random rasters of zeros, 255 and grey levels: the rings equal the literal passes.
+TEST(RampEdges, RingsMatchTheLiteralPasses) {
+    std::mt19937 random(23);
+    std::uniform_int_distribution<int> kind(0, 9);
+    std::uniform_int_distribution<int> grey(1, 254);
+    for (int round = 0; round < 60; ++round) {
+        const int width = 5 + round % 23, height = 3 + (round * 7) % 19;
+        const int c = 1 + (round * 13) % 40;
+        std::vector<std::vector<int>> rows(height, std::vector<int>(width));
+        for (auto& row : rows)
+            for (int& v : row) {
+                const int k = kind(random);
+                // Some grey pixels hold a ring's level and seed the ring after it.
+                const int level = (255 / c) * (1 + round % 3);
+                v = k < 2 ? 0 : k < 8 ? 255 : k == 8 || level >= 255 ? grey(random) : level;
+            }
+        SCOPED_TRACE(testing::Message() << "round " << round << " width " << c);
+        Raster raster = rasterFromValues(rows);
+        rampEdges(raster, c, RidgeRaising::Off);
+        EXPECT_EQ(valuesOf(raster), literalRings(rows, c));
+    }
+}
+
+TEST(RampEdges, RidgeRaisingOnlyRaisesNarrowParts) {
+    // Without raising a thin stroke stays at its ring level; a wide block is the same either way.
+    Raster thin = rasterFromRows({".....", ".###.", "....."});
+    rampEdges(thin, 3, RidgeRaising::Off);
+    EXPECT_EQ(valuesOf(thin)[1], (std::vector<int>{0, 85, 85, 85, 0}));
+    Raster raised = framedBlock(31, 2);
+    Raster plain = raised;
+    rampEdges(raised, 10, RidgeRaising::On);
+    rampEdges(plain, 10, RidgeRaising::Off);
+    EXPECT_EQ(valuesOf(raised), valuesOf(plain));
+}
+
 TEST(RampEdges, GreyRidgeBelowTheFirstLevelIsRaisedAlone) {
     // 10 / (255 / 3) is 0 levels: the ridge is raised and no slope is followed (the step would
     // divide by zero).
@@ -220,6 +285,10 @@ struct GrowCase {
     char swept, unswept;
     int expectedGrowth;
 };
+
+void PrintTo(const GrowCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class GrowShrink : public testing::TestWithParam<GrowCase> {};
 

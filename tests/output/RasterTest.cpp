@@ -16,6 +16,10 @@ struct SizeCase {
     RasterStatus expected;
 };
 
+void PrintTo(const SizeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class MakeRasterSize : public testing::TestWithParam<SizeCase> {};
 
 TEST_P(MakeRasterSize, AllocatesOnlyWhatAPictureRecordCanState) {

@@ -58,6 +58,10 @@ struct RunCase {
     std::vector<Segment> expected;
 };
 
+void PrintTo(const RunCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ScanOneLine : public testing::TestWithParam<RunCase> {};
 
 TEST_P(ScanOneLine, SplitsRunsAtZerosAndStepChanges) {
@@ -90,6 +94,10 @@ struct CornerCase {
     SweepDirection direction;
     std::vector<Segment> expected;
 };
+
+void PrintTo(const CornerCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ScanStartCorner : public testing::TestWithParam<CornerCase> {};
 

@@ -175,8 +175,6 @@ TEST_F(MachineCommands, DxfDrawingToOutAndSent) {
                                           "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n62\n1\n"
                                           "10\n0\n20\n0\n30\n0\n11\n40\n21\n20\n31\n0\n"
                                           "0\nENDSEC\n0\nEOF\n");
-    if (cli({"open", dxf}).exitCode != 0)
-        GTEST_SKIP() << "this build's document does not open DXF drawings yet";
     const GcodeCheck check = processAndSend({dxf, "--position", "1"}, "line.out");
     EXPECT_NEAR(check.maxX - check.minX, 40.0, 0.05);
     EXPECT_NEAR(check.maxY - check.minY, 20.0, 0.05);

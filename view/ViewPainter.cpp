@@ -1,0 +1,326 @@
+// The view's painting: layers, pictures, areas with handles and the rubber band.
+#include "ViewPainter.h"
+
+#include "model/Numeric.h"
+#include "model/Ring.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygon>
+
+#include <array>
+
+namespace brenvox {
+
+namespace {
+
+constexpr QColor areaOutlineColour{0, 0, 255};
+constexpr QColor dragOutlineColour{128, 128, 128};
+constexpr QColor handleColour{0, 255, 0};
+constexpr QColor pictureBackground{128, 128, 128};
+
+// Lines are handed to the painter in batches; one call per line costs more than the line.
+constexpr std::size_t lineBatch = 8192;
+
+// A one-pixel pen. Lines leave out their last pixel, as the window system's lines do, so a
+// stretch that starts and ends on the same pixel draws nothing; dots are drawn as points.
+QPen onePixelPen(const QColor& colour, Qt::PenStyle style = Qt::SolidLine) {
+    QPen pen(colour, 0, style, Qt::FlatCap, Qt::MiterJoin);
+    pen.setCosmetic(true);
+    return pen;
+}
+
+// Pixel of a coordinate: trunc(z·v − s + o).
+struct PixelMapping {
+    double zoom;
+    double scrollX;
+    double scrollY;
+    double offsetX;
+    double offsetY;
+
+    QPoint operator()(double x, double y) const {
+        return {saturatingCast<int>(zoom * x - scrollX + offsetX),
+                saturatingCast<int>(zoom * y - scrollY + offsetY)};
+    }
+    double mapX(double x) const { return zoom * x - scrollX + offsetX; }
+    double mapY(double y) const { return zoom * y - scrollY + offsetY; }
+};
+
+bool isFillMode(const EngraveParamTable* params, int pen) {
+    if (!params || pen < 0 || pen >= EngraveParamCount)
+        return false;
+    const uint8_t mode = (*params)[static_cast<std::size_t>(pen)].workMode;
+    return mode == 9 || mode == 12;
+}
+
+void drawLayers(QPainter& painter, const ViewScene& scene, const PixelMapping& map,
+                const QRect& visible) {
+    if (!scene.layers || !scene.penList)
+        return;
+    std::vector<QLine> lines;
+    lines.reserve(lineBatch);
+    std::vector<QPoint> dots;
+    // The visible part with a pixel to spare on every side for the truncation.
+    const double left = visible.left() - 1.0;
+    const double top = visible.top() - 1.0;
+    const double right = visible.right() + 1.0;
+    const double bottom = visible.bottom() + 1.0;
+    std::size_t index = 0;
+    for (const PenLayer& layer : ringOf(const_cast<PenLayer*>(scene.layers))) {
+        // A layer without its pen list entry has no colour; the two grow together, so this
+        // only guards against a list that was cut short.
+        if (index >= scene.penList->size())
+            break;
+        const PenListEntry& entry = (*scene.penList)[index++];
+        const QColor colour = penColour(entry);
+        const bool fills = isFillMode(scene.params, entry.pen);
+        QPainterPath fill;
+        fill.setFillRule(Qt::OddEvenFill);
+        painter.setPen(onePixelPen(colour));
+        lines.clear();
+        dots.clear();
+        for (const Path& path : ringOf(layer.paths)) {
+            if (!path.points)
+                continue;
+            if (map.mapX(path.boxMax.x) < left || map.mapX(path.boxMin.x) > right ||
+                map.mapY(path.boxMax.y) < top || map.mapY(path.boxMin.y) > bottom)
+                continue;
+            const PathPoint* first = path.points;
+            const PathPoint* last = first->prev;
+            if (first == last && first->start.x == first->end.x && first->start.y == first->end.y) {
+                dots.push_back(map(first->start.x, first->start.y));
+                continue;
+            }
+            const bool candidate = fills && first != last && first->start.x == last->end.x &&
+                                   first->start.y == last->end.y;
+            QPolygon polygon;
+            for (const PathPoint& point : ringOf(const_cast<PathPoint*>(first))) {
+                const QPoint from = map(point.start.x, point.start.y);
+                const QPoint to = map(point.end.x, point.end.y);
+                if (from != to)
+                    lines.emplace_back(from, to);
+                if (candidate)
+                    polygon << from;
+                if (lines.size() == lineBatch) {
+                    painter.drawLines(lines.data(), static_cast<int>(lines.size()));
+                    lines.clear();
+                }
+            }
+            if (candidate)
+                fill.addPolygon(polygon);
+        }
+        if (!lines.empty())
+            painter.drawLines(lines.data(), static_cast<int>(lines.size()));
+        if (!dots.empty())
+            painter.drawPoints(dots.data(), static_cast<int>(dots.size()));
+        if (!fill.isEmpty())
+            painter.fillPath(fill, colour);
+    }
+    painter.setPen(Qt::NoPen);
+}
+
+// A filled handle square as the window system's rectangle draws it: the outline in the current
+// (black, one-pixel) pen on the pixels left..right−1, top..bottom−1, the inside in green.
+void drawHandle(QPainter& painter, int left, int top, int right, int bottom) {
+    painter.fillRect(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)), handleColour);
+    painter.setPen(onePixelPen(Qt::black));
+    painter.drawRect(QRect(QPoint(left, top), QPoint(right - 2, bottom - 2)));
+}
+
+void drawOutline(QPainter& painter, int left, int top, int right, int bottom) {
+    const std::array<QPoint, 5> corners = {QPoint(left, top), QPoint(right, top),
+                                           QPoint(right, bottom), QPoint(left, bottom),
+                                           QPoint(left, top)};
+    painter.drawPolyline(corners.data(), static_cast<int>(corners.size()));
+}
+
+void drawRectangleAreas(QPainter& painter, const ViewScene& scene,
+                        const ViewInteraction& interaction, double zoom, QPoint scroll,
+                        QPoint offset) {
+    const auto px = [&](double v, int o, int s) { return saturatingCast<int>(zoom * v + o) - s; };
+    if (scene.rectangles) {
+        for (const DRect& area : *scene.rectangles) {
+            const int l = px(area.left, offset.x(), scroll.x());
+            const int t = px(area.top, offset.y(), scroll.y());
+            const int r = px(area.right, offset.x(), scroll.x());
+            const int b = px(area.bottom, offset.y(), scroll.y());
+            const int w = r - l;
+            const int h = b - t;
+            if (w > 9 && h > 9)
+                drawHandle(painter, l, t, l + 10, t + 10);
+            if ((w > 19 && h > 9) || (w > 9 && h > 19))
+                drawHandle(painter, r - 10, b - 10, r, b);
+            if (w > 21 && h > 21) {
+                drawHandle(painter, r - 10, t, r, t + 10);
+                drawHandle(painter, l, b - 10, l + 10, b);
+            }
+            if (w > 32 && h > 19) {
+                const int mx = (l + r) / 2;
+                drawHandle(painter, mx - 5, t, mx + 5, t + 10);
+                drawHandle(painter, mx - 5, b - 10, mx + 5, b);
+            }
+            if (h > 32 && w > 19) {
+                const int my = (t + b) / 2;
+                drawHandle(painter, r - 10, my - 5, r, my + 5);
+                drawHandle(painter, l, my - 5, l + 10, my + 5);
+            }
+            painter.setPen(onePixelPen(areaOutlineColour, Qt::DotLine));
+            drawOutline(painter, l, t, r, b);
+        }
+    }
+    const DRect& restore = interaction.restoreRectangle;
+    if (!restore.isEmpty()) {
+        painter.setPen(onePixelPen(dragOutlineColour));
+        drawOutline(painter, px(restore.left, offset.x(), scroll.x()),
+                    px(restore.top, offset.y(), scroll.y()),
+                    px(restore.right, offset.x(), scroll.x()),
+                    px(restore.bottom, offset.y(), scroll.y()));
+    }
+}
+
+void drawLineAreas(QPainter& painter, const ViewScene& scene, const ViewInteraction& interaction,
+                   const PixelMapping& map, QPoint offset) {
+    if (scene.linePoints && scene.linePointCounts) {
+        painter.setPen(onePixelPen(areaOutlineColour, Qt::DotLine));
+        const std::vector<DPoint>& points = *scene.linePoints;
+        const std::vector<int32_t>& counts = *scene.linePointCounts;
+        std::size_t at = 0;
+        for (std::size_t polygon = 0; polygon < counts.size(); ++polygon) {
+            // Counts that claim more points than there are end the walk.
+            const int32_t count = counts[polygon];
+            if (count <= 0 || static_cast<std::size_t>(count) > points.size() - at)
+                break;
+            QPolygon outline;
+            for (int32_t i = 0; i < count; ++i)
+                outline << map(points[at + i].x, points[at + i].y);
+            at += static_cast<std::size_t>(count);
+            const bool drawing = polygon + 1 == counts.size() &&
+                                 interaction.tool == ViewTool::LineArea &&
+                                 interaction.polygonInProgress != 0;
+            if (drawing) {
+                outline << interaction.lastPosition + offset;
+                painter.drawPolyline(outline);
+            } else {
+                outline << outline.front();
+                painter.drawPolyline(outline);
+            }
+        }
+    }
+    if (!interaction.workingPolygon.empty()) {
+        painter.setPen(onePixelPen(dragOutlineColour));
+        QPolygon outline;
+        for (const DPoint& point : interaction.workingPolygon)
+            outline << map(point.x, point.y);
+        outline << outline.front();
+        painter.drawPolyline(outline);
+    }
+}
+
+void drawRubberBand(QPainter& painter, const ViewInteraction& interaction, QPoint offset) {
+    if (!interaction.buttonDown || interaction.tool == ViewTool::LineArea ||
+        interaction.tool == ViewTool::AdjustRectangle || interaction.tool == ViewTool::AdjustLine)
+        return;
+    painter.setPen(onePixelPen(areaOutlineColour, Qt::DotLine));
+    const QPoint p0 = interaction.pressPosition + offset;
+    const QPoint p1 = interaction.lastPosition + offset;
+    drawOutline(painter, p0.x(), p0.y(), p1.x(), p1.y());
+}
+
+QImage paintVector(const ViewGeometry& geometry, const ViewScene& scene,
+                   const ViewInteraction& interaction, QSize client, QPoint scroll,
+                   const QColor& windowColour) {
+    if (!scene.layers)
+        return {};
+    const int margin = VectorMarginPixels;
+    QImage image(client, QImage::Format_RGB32);
+    image.fill(windowColour);
+    QPainter painter(&image);
+    // The memory context's window origin is (−20, −20): its point (x, y) is image pixel
+    // (x + 20, y + 20).
+    painter.translate(margin, margin);
+    const QRect visible(-margin, -margin, client.width() + margin, client.height() + margin);
+    const PixelMapping map{geometry.zoom, double(scroll.x()), double(scroll.y()), 0.0, 0.0};
+    drawLayers(painter, scene, map, visible);
+    const QPoint offset(-margin, -margin);
+    drawRectangleAreas(painter, scene, interaction, geometry.zoom, scroll, offset);
+    const PixelMapping areaMap{geometry.zoom, double(scroll.x()), double(scroll.y()),
+                               double(offset.x()), double(offset.y())};
+    drawLineAreas(painter, scene, interaction, areaMap, offset);
+    if (interaction.tool != ViewTool::Arrow)
+        drawRubberBand(painter, interaction, offset);
+    return image;
+}
+
+QImage paintBitmap(const ViewGeometry& geometry, const ViewScene& scene,
+                   const ViewInteraction& interaction, QSize client, QPoint scroll) {
+    const double z = geometry.zoom;
+    const int w = client.width();
+    const int h = client.height();
+    const int sx = scroll.x();
+    const int sy = scroll.y();
+    int remX = 0, remY = 0, remR = 0, remB = 0;
+    if (z >= 1.0) {
+        const int n = saturatingCast<int>(z);
+        remX = sx % n;
+        remY = sy % n;
+        remR = (sx + w) % n;
+        remB = (sy + h) % n;
+    }
+    const int alignedLeft = sx - remX;
+    const int alignedTop = sy - remY;
+    const PictureBounds& bounds = geometry.pictureBounds;
+    const int rightEdge =
+        bounds.right <= sx + w ? bounds.right : saturatingCast<int>(sx + w + z - remR);
+    const int bottomEdge =
+        bounds.bottom <= sy + h ? bounds.bottom : saturatingCast<int>(sy + h + z - remB);
+
+    QImage image(w + remX, h + remY, QImage::Format_RGB32);
+    image.fill(pictureBackground);
+    QPainter painter(&image);
+    if (scene.picture && scene.palette) {
+        const int pictureHeight = scene.picture->height;
+        const int left = saturatingCast<int>(alignedLeft / z);
+        const int top = saturatingCast<int>(alignedTop / z);
+        const int right = saturatingCast<int>(rightEdge / z);
+        const int bottom = saturatingCast<int>(bottomEdge / z);
+        drawPicture(painter, *scene.picture,
+                    {left, pictureHeight - bottom, right, pictureHeight - top},
+                    {0, 0, rightEdge - alignedLeft, bottomEdge - alignedTop}, scene.pixels,
+                    *scene.palette, RasterOperation::SourceCopy);
+    }
+    const QPoint offset(remX, remY);
+    const PixelMapping map{z, double(sx), double(sy), double(remX), double(remY)};
+    drawLayers(painter, scene, map, image.rect());
+    drawRectangleAreas(painter, scene, interaction, z, scroll, offset);
+    drawLineAreas(painter, scene, interaction, map, offset);
+    drawRubberBand(painter, interaction, offset);
+    painter.end();
+    if (remX == 0 && remY == 0)
+        return image;
+    return image.copy(remX, remY, w, h);
+}
+
+} // namespace
+
+QColor penColour(const PenListEntry& entry) {
+    return QColor(int(entry.colour & 0xFF), int((entry.colour >> 8) & 0xFF),
+                  int((entry.colour >> 16) & 0xFF));
+}
+
+QImage paintView(const ViewGeometry& geometry, const ViewScene& scene,
+                 const ViewInteraction& interaction, QSize client, QPoint scroll,
+                 const QColor& windowColour) {
+    if (client.isEmpty())
+        return {};
+    switch (geometry.kind) {
+    case DocumentKind::Vector:
+        return paintVector(geometry, scene, interaction, client, scroll, windowColour);
+    case DocumentKind::Bitmap:
+        return paintBitmap(geometry, scene, interaction, client, scroll);
+    case DocumentKind::Empty:
+        break;
+    }
+    return {};
+}
+
+} // namespace brenvox
