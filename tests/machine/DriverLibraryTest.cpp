@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -362,6 +363,81 @@ TEST_F(DriverLibraryTest, PictureOfTheRunShowsTheDrawingTheRightWayRound) {
             EXPECT_LT(unmatched(scaled, expected.mask), 0.1);
         }
     }
+}
+
+TEST_F(DriverLibraryTest, TakesTheJobBeforeItReturns) {
+    const std::string out = (m_folder / "taken.out").string();
+    ASSERT_TRUE(chooseJobFile(m_job, out));
+    m_job.target = MOTRASK_TARGET_FILE;
+    {
+        LayerRing ring = outlineLayers();
+        OutputStartContext c = context(ring.head(), 1);
+        ASSERT_EQ(startOutput(OutputChoice::ToFile, c), OutputStartResult::Sent);
+    } // the ring is freed while the job may still be running
+    std::memset(&m_job, 0xA5, sizeof m_job);
+    ASSERT_TRUE(waitFinished());
+    EXPECT_EQ(m_progress.finishCode(), 0);
+    const std::string gcode = test::readFile(out);
+    EXPECT_NE(gcode.find("G1 X10.000 Y0.000"), std::string::npos) << gcode;
+    EXPECT_NE(gcode.find("G1 X21.000 Y-1.000"), std::string::npos) << gcode;
+}
+
+TEST_F(DriverLibraryTest, RefusedJobsFinishWithAFailure) {
+    test::writeFile(m_config, "maxUnits = 10\n");
+    LayerRing ring = outlineLayers();
+    m_job.arrayFlag = 1;
+    m_job.rows = m_job.columns = 10;
+    m_job.target = MOTRASK_TARGET_MACHINE;
+    OutputStartContext c = context(ring.head());
+    ASSERT_EQ(startOutput(OutputChoice::ToMachine, c), OutputStartResult::Sent);
+    ASSERT_TRUE(waitFinished());
+    EXPECT_EQ(m_progress.finishCode(), 1);
+    EXPECT_EQ(m_progress.total(), 0);
+
+    // A file job shorter than its header is refused the same way.
+    m_progress = OutputProgress();
+    DriverControl control = makeDriverControl();
+    control.source = MOTRASK_SOURCE_FILE_JOB;
+    control.fileJobSize = 100;
+    control.window = m_window.id();
+    control.message = outputProgressMessage;
+    std::vector<uint8_t> shortJob(100, 0);
+    EXPECT_TRUE(m_library.dataProcess(control, shortJob.data()));
+    ASSERT_TRUE(waitFinished());
+    EXPECT_EQ(m_progress.finishCode(), 1);
+}
+
+TEST_F(DriverLibraryTest, PanelOperationsPostTheStateMessage) {
+    DriverLibrary panel;
+    ASSERT_EQ(panel.load(DriverFunctionSet::Panel), DriverLoadStatus::Loaded);
+    std::vector<QString> states;
+    platform::WindowMessageReceiver panelWindow([&](const platform::WindowMessage& message) {
+        if (message.message == machineStateMessage)
+            if (const auto text = machineStateText(message.first))
+                states.push_back(*text);
+    });
+    panel.setStateWindow(panelWindow.id());
+    EXPECT_TRUE(panel.soloAxisMove(1, 25.0, 1, 5000, 33.0, 3));
+    EXPECT_FALSE(panel.soloAxisMove(9, 25.0, 1, 5000, 33.0, 3));
+    EXPECT_TRUE(panel.setPos(MOTRASK_SETPOS_ANCHOR, 1, 3));
+    ASSERT_TRUE(panel.lookMachinePos(3));
+    MachinePointTable table;
+    ASSERT_TRUE(panel.getMachinePosData(table));
+    EXPECT_EQ(table.records[1].kind, MOTRASK_POINT_ANCHOR);
+    EXPECT_DOUBLE_EQ(table.records[0].coordinates[0], 0.0); // no home point was set
+    EXPECT_GE(table.records[1].coordinates[0], 25.0);       // the anchor after the move
+    QCoreApplication::processEvents();
+    const std::vector<QString> expected = {
+        QString::fromUtf8("正在执行中"), QString::fromUtf8("执行完成"),
+        QString::fromUtf8("正在执行中"), QString::fromUtf8("执行完成")};
+    EXPECT_EQ(states, expected);
+    const auto log = lines(m_log);
+    EXPECT_NE(std::find(log.begin(), log.end(),
+                        "QX_SoloAxisMove axis=1 distance=25 laser=1 power=5000 speed=33 port=3 "
+                        "reserved=0"),
+              log.end());
+    panel.setStateWindow(0);
+    panel.release(DriverLibrary::StopFirst::Yes);
 }
 
 TEST_F(DriverLibraryTest, StopNowEndsAJobAtOnce) {
