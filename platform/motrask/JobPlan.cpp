@@ -152,28 +152,91 @@ private:
         return first;
     }
 
+    // Reorders the paths so that each one starts nearest to where the one before ended (from the
+    // current position for the first); ties go to the earlier path in drawing order, and paths
+    // without a finite point come last in drawing order. The starts are kept in a grid of about
+    // one path per cell, so that each choice looks at the cells around the current point only.
     void orderNearestFirst(std::vector<const MotraskPath*>& paths) const {
-        std::vector<std::optional<DataPoint>> starts;
-        starts.reserve(paths.size());
-        for (const MotraskPath* path : paths)
-            starts.push_back(firstPoint(*path));
-        DataPoint at = m_position;
-        for (std::size_t done = 0; done < paths.size(); ++done) {
-            std::size_t best = done;
-            double bestDistance = std::numeric_limits<double>::infinity();
-            for (std::size_t i = done; i < paths.size(); ++i) {
-                const double d =
-                    starts[i] ? distance(at, *starts[i]) : std::numeric_limits<double>::max();
-                if (d < bestDistance) {
-                    bestDistance = d;
-                    best = i;
-                }
+        const std::size_t count = paths.size();
+        std::vector<DataPoint> starts(count);
+        std::vector<std::size_t> located, unlocated;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (const auto start = firstPoint(*paths[i])) {
+                starts[i] = *start;
+                located.push_back(i);
+            } else {
+                unlocated.push_back(i);
             }
-            std::swap(paths[done], paths[best]);
-            std::swap(starts[done], starts[best]);
-            if (starts[done])
-                at = lastPointOrStart(*paths[done], *starts[done]);
         }
+        std::vector<const MotraskPath*> ordered;
+        ordered.reserve(count);
+        if (!located.empty()) {
+            double minX = starts[located[0]].x, maxX = minX;
+            double minY = starts[located[0]].y, maxY = minY;
+            for (const std::size_t i : located) {
+                minX = std::min(minX, starts[i].x);
+                maxX = std::max(maxX, starts[i].x);
+                minY = std::min(minY, starts[i].y);
+                maxY = std::max(maxY, starts[i].y);
+            }
+            const int side = std::max(1, static_cast<int>(std::sqrt(double(located.size()))));
+            const double extent = std::max({maxX - minX, maxY - minY, 1e-9});
+            const double cellSize = extent / side;
+            auto cellOf = [&](double value, double origin) {
+                if (!(value > origin))
+                    return 0;
+                return static_cast<int>(std::min<double>((value - origin) / cellSize, side - 1));
+            };
+            // Cells hold the indices of the starts not yet taken; `slot` finds an index in its
+            // cell so that taking it is a swap with the cell's last entry.
+            std::vector<std::vector<std::size_t>> cells(std::size_t(side) * side);
+            std::vector<std::size_t> cellIndex(count), slot(count);
+            for (const std::size_t i : located) {
+                cellIndex[i] = std::size_t(cellOf(starts[i].y, minY)) * side +
+                               std::size_t(cellOf(starts[i].x, minX));
+                slot[i] = cells[cellIndex[i]].size();
+                cells[cellIndex[i]].push_back(i);
+            }
+            DataPoint at = m_position;
+            for (std::size_t taken = 0; taken < located.size(); ++taken) {
+                const int cx = cellOf(at.x, minX), cy = cellOf(at.y, minY);
+                std::size_t best = count;
+                double bestDistance = std::numeric_limits<double>::infinity();
+                for (int ring = 0; ring < side; ++ring) {
+                    for (int y = cy - ring; y <= cy + ring; ++y) {
+                        if (y < 0 || y >= side)
+                            continue;
+                        const bool edgeRow = y == cy - ring || y == cy + ring;
+                        for (int x = cx - ring; x <= cx + ring; x += edgeRow ? 1 : 2 * ring) {
+                            if (x >= 0 && x < side) {
+                                for (const std::size_t i : cells[std::size_t(y) * side + x]) {
+                                    const double d = distance(at, starts[i]);
+                                    if (d < bestDistance || (d == bestDistance && i < best)) {
+                                        bestDistance = d;
+                                        best = i;
+                                    }
+                                }
+                            }
+                            if (ring == 0)
+                                break;
+                        }
+                    }
+                    // Cells further out lie at least `ring` cells away.
+                    if (best != count && bestDistance < ring * cellSize)
+                        break;
+                }
+                std::vector<std::size_t>& cell = cells[cellIndex[best]];
+                const std::size_t moved = cell.back();
+                cell[slot[best]] = moved;
+                slot[moved] = slot[best];
+                cell.pop_back();
+                ordered.push_back(paths[best]);
+                at = lastPointOrStart(*paths[best], starts[best]);
+            }
+        }
+        for (const std::size_t i : unlocated)
+            ordered.push_back(paths[i]);
+        paths = std::move(ordered);
     }
 
     static DataPoint lastPointOrStart(const MotraskPath& path, const DataPoint& start) {

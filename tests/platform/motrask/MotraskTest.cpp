@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 
 namespace brenvox::test {
 namespace {
@@ -241,6 +242,48 @@ TEST(JobPlanTest, ShortestPathTakesTheNearestPathNext) {
     EXPECT_EQ(starts(plan(ring.head(), 1, emptyJob(), 1)), (std::vector<double>{1, 20, 50}));
     // The job's rings keep their drawing order.
     EXPECT_EQ(describe(ring.head())[0].paths[0][0].first, 50.0);
+}
+
+// The nearest-first order equals the plain search over all remaining paths, ties going to the
+// earlier path, on random drawings with clusters, duplicates and far outliers.
+TEST(JobPlanTest, ShortestPathMatchesTheExhaustiveSearch) {
+    std::mt19937 random(11);
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        std::uniform_real_distribution<double> place(round % 2 ? 0.0 : -50.0, 100.0);
+        std::vector<Corners> paths;
+        const int count = 1 + round * 17;
+        for (int i = 0; i < count; ++i) {
+            const double x = i % 7 == 3 ? 1e4 : std::round(place(random));
+            const double y = std::round(place(random) / (round % 3 + 1));
+            paths.push_back({{x, y}, {x + 1, y + 2}});
+        }
+        LayerRing ring = buildDrawing({{1, paths}});
+        setOutput(*ring.head(), MOTRASK_KIND_OUTLINE, 1, 0, 0);
+        std::vector<std::pair<double, double>> order;
+        for (const PlanStep& step : plan(ring.head(), 1, emptyJob(), 1).steps)
+            if (step.kind == Kind::Cut)
+                order.emplace_back(step.x, -step.y - 2); // back to the path's start
+        std::vector<bool> taken(paths.size());
+        std::vector<std::pair<double, double>> expected;
+        double atX = 0, atY = 0;
+        for (std::size_t n = 0; n < paths.size(); ++n) {
+            std::size_t best = paths.size();
+            double bestDistance = 0;
+            for (std::size_t i = 0; i < paths.size(); ++i) {
+                const double d = std::hypot(paths[i][0].first - atX, paths[i][0].second - atY);
+                if (!taken[i] && (best == paths.size() || d < bestDistance)) {
+                    best = i;
+                    bestDistance = d;
+                }
+            }
+            taken[best] = true;
+            expected.emplace_back(paths[best][0].first + 1, paths[best][0].second);
+            atX = paths[best][1].first;
+            atY = paths[best][1].second;
+        }
+        EXPECT_EQ(order, expected);
+    }
 }
 
 class RecordingSink : public motrask::JobSink {
