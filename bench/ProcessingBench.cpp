@@ -76,12 +76,17 @@ struct GeneratedDrawing {
     }
 };
 
-void runWhole(benchmark::State& state, PathOrder order) {
+// Both pens, or with `pen` 1 or 2 only the outline or the sweep pen (the dialog's "分组输出").
+void runWhole(benchmark::State& state, PathOrder order, int pen = 0) {
     const GeneratedDrawing drawing;
     const OutputSource source = drawing.source();
     ProcessingChoices choices;
     choices.position = 5;
     choices.pathOrder = order;
+    if (pen != 0) {
+        choices.range = OutputRange::ByGroup;
+        choices.listSelection = pen - 1;
+    }
     int64_t layers = 0, segments = 0;
     for (auto _ : state) {
         LayerRing job;
@@ -89,6 +94,7 @@ void runWhole(benchmark::State& state, PathOrder order) {
         if (runProcessing(source, job, choices, never).status != RunStatus::Done)
             state.SkipWithError("run failed");
         layers = int64_t(ringSize(job.head()));
+        segments = 0;
         for (const PenLayer& layer : job.nodes()) {
             if (layer.outputKind == uint8_t(OutputKind::Sweep))
                 segments = int64_t(ringSize(layer.paths->points));
@@ -109,6 +115,16 @@ void BM_ProcessingRun100kStretchesInnerToOuter(benchmark::State& state) {
     runWhole(state, PathOrder::InnerToOuter);
 }
 BENCHMARK(BM_ProcessingRun100kStretchesInnerToOuter)->Unit(benchmark::kMillisecond);
+
+void BM_ProcessingRunOutlinePenOnly(benchmark::State& state) {
+    runWhole(state, PathOrder::Original, 1);
+}
+BENCHMARK(BM_ProcessingRunOutlinePenOnly)->Unit(benchmark::kMillisecond);
+
+void BM_ProcessingRunSweepPenOnly(benchmark::State& state) {
+    runWhole(state, PathOrder::Original, 2);
+}
+BENCHMARK(BM_ProcessingRunSweepPenOnly)->Unit(benchmark::kMillisecond);
 
 // 10k squares: unnested in a 100 x 100 grid, or nested in 100 stacks of 100.
 LayerRing squares(bool nested) {
