@@ -84,6 +84,9 @@ struct OutputContext {
 LayerRing buildPenOutput(OutputContext& context, const PenLayer& penLayer, uint16_t pen,
                          int32_t orderKey);
 
+// The dialog's "包括分组".
+enum class IncludeGroups { No, Yes };
+
 // The layer of the whole picture under record 0, preceded by the layers of every group (see
 // buildGroupOutput) in list order when `includeGroups` is Yes. The groups' blocks are blanked
 // in the working copy of the picture whatever `includeGroups` says: the whole picture covers
@@ -92,7 +95,6 @@ LayerRing buildPenOutput(OutputContext& context, const PenLayer& penLayer, uint1
 // (range dotRange x pixels per metre x 0.001). Relief and intaglio (4, 5): the picture sweep,
 // its path's box the picture's box. Other methods give no layer. Empty for a document without a
 // usable picture or after a stop.
-enum class IncludeGroups { No, Yes };
 LayerRing buildPictureOutput(OutputContext& context, IncludeGroups includeGroups);
 
 // The picture's groups in the order of the dialog's list: records 1 to 255 whose `useCount` is

@@ -98,10 +98,13 @@ ProcessingResult runProcessing(const OutputSource& source, LayerRing& jobRing,
         }
     } catch (const std::bad_alloc&) {
         context.memoryFailed = true;
+        result.status = RunStatus::OutOfMemory;
     }
     if (result.status != RunStatus::Done) {
+        const RunStatus status =
+            result.status == RunStatus::OutOfMemory ? RunStatus::OutOfMemory : RunStatus::Stopped;
         result = ProcessingResult{};
-        result.status = RunStatus::Stopped;
+        result.status = status;
         result.job.machinePosition = choices.position;
         jobRing = std::move(aside);
     }

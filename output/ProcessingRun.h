@@ -37,6 +37,7 @@ struct OutputJobFields {
 enum class RunStatus {
     Done,          // the job's ring holds the new output layers (possibly none)
     Stopped,       // a stop was requested: the job's ring is the one from before the run
+    OutOfMemory,   // a record could not be allocated: the job's ring is the one from before
     NotTakenOver,  // the drawing is still the document's own ring: nothing was done
     NothingLoaded, // an empty document: nothing was done
 };

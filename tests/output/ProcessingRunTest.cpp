@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <new>
 #include <thread>
 
 namespace brenvox {
@@ -46,6 +47,23 @@ protected:
 
 private:
     int m_stopAt;
+};
+
+// Fails the allocation at poll `failAt`, as running out of memory there would.
+class FailingAllocation : public StopRequest {
+public:
+    explicit FailingAllocation(int failAt)
+        : m_failAt(failAt) {}
+
+protected:
+    void polled() override {
+        if (++m_polls == m_failAt)
+            throw std::bad_alloc();
+    }
+
+private:
+    int m_failAt;
+    int m_polls = 0;
 };
 
 // A job ring as a previous run left it.
@@ -145,9 +163,9 @@ struct SourceState {
     bool operator==(const SourceState&) const = default;
 };
 
-// Stops the run of `fixture` at every one of its polls: every stop gives Stopped, puts the very
-// ring of the previous run back unchanged and leaves the source as it was; the sanitizers check
-// that the rest was freed.
+// Stops the run of `fixture` at every one of its polls, and fails an allocation there: each
+// puts the very ring of the previous run back unchanged and leaves the source as it was; the
+// sanitizers check that the rest was freed.
 void stopAtEveryPoll(const OutputFixture& fixture, const ProcessingChoices& choices,
                      const std::string& kinds) {
     LayerRing job = previousOutput();
@@ -172,6 +190,16 @@ void stopAtEveryPoll(const OutputFixture& fixture, const ProcessingChoices& choi
         EXPECT_EQ(previous.head()->outputKind, 1);
         EXPECT_TRUE(checkLinks(previous.head()));
         EXPECT_EQ(result.job.placement, PlacementStatus::NothingToPlace);
+
+        // Running out of memory there ends the run the same way, with the message.
+        platform::RecordingMessageService messages;
+        FailingAllocation failing(k);
+        const ProcessingResult failed = runProcessing(fixture.source(), previous, choices, failing);
+        ASSERT_EQ(failed.status, RunStatus::OutOfMemory);
+        EXPECT_TRUE(failed.memoryFailed);
+        ASSERT_EQ(previous.head(), head);
+        EXPECT_EQ(describe(previous.head()), previousState);
+        EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("内存分配失败")});
     }
     EXPECT_TRUE(SourceState(fixture) == before);
     CountingStop late(counter.polls + 1);
