@@ -1,6 +1,7 @@
 // Writing the output layers as JSON.
 #include "OutputJson.h"
 
+#include "DrawingJson.h"
 #include "JsonWriter.h"
 
 #include "model/Ring.h"
@@ -10,13 +11,6 @@
 namespace brenvox::cli {
 
 namespace {
-
-void writePoint(JsonWriter& json, const PointRecord& point) {
-    json.beginArray();
-    json.value(point.x);
-    json.value(point.y);
-    json.endArray();
-}
 
 void writeStretch(JsonWriter& json, const PathPoint& stretch) {
     json.beginObject();
@@ -35,18 +29,7 @@ void writeStretch(JsonWriter& json, const PathPoint& stretch) {
 }
 
 void writePath(JsonWriter& json, const Path& path) {
-    json.beginObject();
-    json.key("closed");
-    json.value(path.closed);
-    json.key("dot");
-    json.value(path.dot);
-    json.key("box");
-    json.beginArray();
-    json.value(path.boxMin.x);
-    json.value(path.boxMin.y);
-    json.value(path.boxMax.x);
-    json.value(path.boxMax.y);
-    json.endArray();
+    beginPath(json, path);
     json.key("stretches");
     json.beginArray();
     for (const PathPoint& stretch : ringOf(path.points))
