@@ -7,6 +7,7 @@
 #include "model/Numeric.h"
 #include "model/RingOps.h"
 #include "params/ImportResolutionDialog.h"
+#include "params/InterfaceSettings.h"
 #include "params/ParameterFiles.h"
 #include "params/RegMsg.h"
 #include "platform/ByteOrder.h"
@@ -72,12 +73,15 @@ void CBrenvoxDoc::readVectorAppendixOf(const std::string& path) {
     if (!appendix)
         return;
     m_tablePosition = *platform::readLe<int32_t>(bytes, bytes.size() - 4);
-    // A resolution field of 0 (files that stored a double's low bytes there) carries no
-    // resolution: the document keeps the one it has. A drawing that was reduced on opening
-    // (grown by editing since it was saved) keeps its size only with the stored resolution
-    // reduced by the same divisor.
-    if (appendix->resolution)
-        m_resolution = *appendix->resolution / std::max(m_scaleDivisor, 1);
+    // A resolution field of 0 (files that stored a double's low bytes there), or one that is
+    // negative or not finite, carries no resolution: the document takes the last plot import
+    // resolution instead. A drawing that was reduced on opening (grown by editing since it was
+    // saved) keeps its size only with the resolution reduced by the same divisor.
+    const double stored =
+        appendix->resolution
+            ? *appendix->resolution
+            : std::max(readInterfaceSettings(interfaceMsgPath()).settings.importResolution, 1);
+    m_resolution = stored / std::max(m_scaleDivisor, 1);
     m_penList.insert(m_penList.end(), appendix->pens.begin(), appendix->pens.end());
 }
 

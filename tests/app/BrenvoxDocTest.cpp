@@ -4,6 +4,7 @@
 #include "app/CarveFile.h"
 #include "formats/PlotWriter.h"
 #include "params/ImportResolutionDialog.h"
+#include "params/InterfaceSettings.h"
 #include "params/ParameterFiles.h"
 #include "params/RegMsg.h"
 #include "platform/ByteOrder.h"
@@ -17,6 +18,7 @@
 
 #include <QImage>
 
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -286,14 +288,21 @@ TEST_F(Document, CarveWithoutUsableAppendixKeepsTheOpeningsValues) {
         EXPECT_TRUE(document.penList().empty());
         EXPECT_EQ(document.tablePosition(), 0);
     }
-    // A resolution field of 0 carries no resolution; the rest of the appendix is read.
-    CBrenvoxDoc document;
-    const std::string path =
-        writeCarve("zero.carve", plot, 0.0, markedTable(4), {{0x0000FF, 1, 1, "one"}});
-    ASSERT_TRUE(platform::openDocumentFile(document, path));
-    EXPECT_EQ(document.resolution(), 1016.0);
-    EXPECT_EQ(tableBytes(*document.params()), tableBytes(markedTable(4)));
-    ASSERT_EQ(document.penList().size(), 1u);
+    // A resolution field of 0, a negative or a value that is no number carries no resolution:
+    // the document takes the last plot import resolution; the rest of the appendix is read.
+    InterfaceSettingsRead stored = readInterfaceSettings(interfaceMsgPath());
+    stored.settings.importResolution = 508;
+    ASSERT_TRUE(rewriteInterfaceSettings(interfaceMsgPath(), stored.settings));
+    for (const double field : {0.0, -1016.0, std::nan("")}) {
+        SCOPED_TRACE(field);
+        CBrenvoxDoc document;
+        const std::string path =
+            writeCarve("zero.carve", plot, field, markedTable(4), {{0x0000FF, 1, 1, "one"}});
+        ASSERT_TRUE(platform::openDocumentFile(document, path));
+        EXPECT_EQ(document.resolution(), 508.0);
+        EXPECT_EQ(tableBytes(*document.params()), tableBytes(markedTable(4)));
+        ASSERT_EQ(document.penList().size(), 1u);
+    }
     EXPECT_EQ(m_dialogs.asked(), 0);
 }
 
