@@ -5,7 +5,9 @@
 #include "app/CarveFile.h"
 #include "formats/PlotWriter.h"
 #include "model/Numeric.h"
+#include "model/RingOps.h"
 #include "params/ImportResolutionDialog.h"
+#include "params/InterfaceSettings.h"
 #include "params/ParameterFiles.h"
 #include "params/RegMsg.h"
 #include "platform/ByteOrder.h"
@@ -14,6 +16,7 @@
 #include "platform/WholeFile.h"
 #include "texts/TextTable.h"
 
+#include <algorithm>
 #include <span>
 
 namespace brenvox {
@@ -32,11 +35,6 @@ void append(std::vector<uint8_t>& bytes, std::span<const uint8_t> more) {
 } // namespace
 
 WorkingDrawing::~WorkingDrawing() = default;
-
-ApplicationState& applicationState() {
-    static ApplicationState state;
-    return state;
-}
 
 CBrenvoxDoc::CBrenvoxDoc()
     : m_palette(std::make_unique<Palette>())
@@ -75,11 +73,32 @@ void CBrenvoxDoc::readVectorAppendixOf(const std::string& path) {
     if (!appendix)
         return;
     m_tablePosition = *platform::readLe<int32_t>(bytes, bytes.size() - 4);
-    // A resolution field of 0 (files that stored a double's low bytes there) carries no
-    // resolution: the document keeps the one it has.
-    if (appendix->resolution)
-        m_resolution = *appendix->resolution;
+    // A resolution field of 0 (files that stored a double's low bytes there), or one that is
+    // negative or not finite, carries no resolution: the document takes the last plot import
+    // resolution instead. A drawing that was reduced on opening (grown by editing since it was
+    // saved) keeps its size only with the resolution reduced by the same divisor.
+    const double stored =
+        appendix->resolution
+            ? *appendix->resolution
+            : std::max(readInterfaceSettings(interfaceMsgPath()).settings.importResolution, 1);
+    m_resolution = stored / std::max(m_scaleDivisor, 1);
     m_penList.insert(m_penList.end(), appendix->pens.begin(), appendix->pens.end());
+}
+
+void CBrenvoxDoc::readBitmapAppendixOf(const std::string& path, int64_t pictureFileSize) {
+    const std::optional<QByteArray> file = platform::readWholeFile(path);
+    if (!file || pictureFileSize >= file->size())
+        return;
+    const std::span bytes(reinterpret_cast<const uint8_t*>(file->constData()),
+                          static_cast<std::size_t>(file->size()));
+    // Records 0 to 255 come from the file; the others keep their construction values, as the
+    // opening left the table without the bitmap defaults.
+    BitmapAreas areas;
+    readBitmapAppendix(bytes, pictureFileSize, *m_params, areas);
+    m_groups = std::move(areas.groups);
+    m_rectangles = std::move(areas.rectangles);
+    m_linePointCounts = std::move(areas.linePointCounts);
+    m_linePoints = std::move(areas.linePoints);
 }
 
 bool CBrenvoxDoc::OnOpenDocument(const std::string& path) {
@@ -96,6 +115,9 @@ bool CBrenvoxDoc::OnOpenDocument(const std::string& path) {
     adopt(opening);
     if (m_kind == DocumentKind::Vector && hasCarveExtension(path))
         readVectorAppendixOf(path);
+    // A bitmap document file is recognised by its content: more bytes than the picture's own.
+    if (m_kind == DocumentKind::Bitmap)
+        readBitmapAppendixOf(path, opening.pictureFileSize);
     applicationState().setDocumentOpened();
     return true;
 }
@@ -130,7 +152,18 @@ std::optional<std::vector<uint8_t>> CBrenvoxDoc::vectorFileBytes(SaveFilterEntry
     if (entry == SaveFilterEntry::Plot) {
         // Cancelling the question writes the drawing at its own resolution.
         const int target = askImportResolution().value_or(ownResolution);
-        const std::string text = plotText(layers, ownResolution, target);
+        std::string text;
+        if (ownResolution >= 1 || !(m_resolution > 0.0)) {
+            text = plotText(layers, ownResolution, target);
+        } else {
+            // A drawing reduced below one unit per inch has no integer resolution to convert
+            // from: a copy is scaled by the exact ratio and written as it is.
+            LayerRing copy;
+            for (const PenLayer& layer : ringOf(const_cast<PenLayer*>(layers)))
+                copyLayer(layer, copy.headRef());
+            scaleDrawing(copy.head(), target / m_resolution);
+            text = plotText(copy.head(), target, target);
+        }
         return std::vector<uint8_t>(text.begin(), text.end());
     }
     const std::string text = plotText(layers, ownResolution, ownResolution);

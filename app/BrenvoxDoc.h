@@ -123,6 +123,8 @@ public:
     const EngraveParamTable* params() const { return m_params.get(); }
     EngraveParamTable* params() { return m_params.get(); }
     const DocumentOutputJob& outputJob() const { return m_outputJob; }
+    // Output processing replaces the job's ring once a view has taken the drawing over.
+    DocumentOutputJob& outputJob() { return m_outputJob; }
     double resolution() const { return m_resolution; }
     double width() const { return m_width; }
     double height() const { return m_height; }
@@ -148,6 +150,7 @@ private:
 
     void adopt(DrawingOpening& opening);
     void readVectorAppendixOf(const std::string& path);
+    void readBitmapAppendixOf(const std::string& path, int64_t pictureFileSize);
     std::optional<std::vector<uint8_t>> vectorFileBytes(SaveFilterEntry entry) const;
     std::optional<std::vector<uint8_t>> bitmapFileBytes() const;
 

@@ -1,6 +1,7 @@
 // Opening a drawing file: the readers in their order, then the vector post-processing.
 #include "DrawingOpening.h"
 
+#include "formats/DxfImporter.h"
 #include "formats/Picture.h"
 #include "formats/PlotReader.h"
 #include "formats/StitchReader.h"
@@ -77,6 +78,7 @@ bool loadPicture(const std::string& path, int64_t lengthBytes, DrawingOpening& o
     out.width = source.width;
     out.height = source.height;
     out.kind = DocumentKind::Bitmap;
+    out.pictureFileSize = source.fileSize;
     // Bytes beyond the picture's own size are the appendix of a bitmap document file, which
     // brings its own parameters; a plain picture gets the defaults.
     if (source.fileSize >= lengthBytes)
@@ -161,6 +163,31 @@ constexpr VectorReader vectorReaders[] = {
     loadDstFile,
 };
 
+// DXF drawings arrive in millimetres; a drawing unit is 1/1016 inch.
+constexpr double dxfUnitsPerMillimetre = 40.0;
+constexpr double dxfResolution = 1016.0;
+
+// The result of trying a DXF file.
+enum class DxfResult { Loaded, Empty, Unreadable };
+
+DxfResult loadDxfFile(const std::string& path, const OpeningOptions& options, DrawingOpening& out) {
+    DxfImporter importer; // releases the drawing when it goes, whatever happened
+    if (!importer.open(path))
+        return DxfResult::Unreadable;
+    const DxfOptions dxfOptions = options.askDxfOptions ? options.askDxfOptions() : DxfOptions{};
+    LayerRing layers = importer.convert(dxfOptions);
+    importer.close();
+    if (layers.empty())
+        return DxfResult::Empty;
+    orderPathsByProximity(layers.head());
+    joinPaths(layers.head(), joinToleranceUnits);
+    scaleDrawing(layers.head(), dxfUnitsPerMillimetre);
+    out.resolution = dxfResolution;
+    out.layers = std::move(layers);
+    out.kind = DocumentKind::Vector;
+    return DxfResult::Loaded;
+}
+
 // What every vector drawing receives, whatever file it came from; then the last-used pen
 // parameters and the pen colours for drawings that do not bring their own.
 void postProcessVector(const std::string& path, DrawingOpening& out) {
@@ -174,6 +201,19 @@ void postProcessVector(const std::string& path, DrawingOpening& out) {
 }
 
 } // namespace
+
+bool hasDxfExtension(const std::string& path) {
+    if (path.size() < 4)
+        return false;
+    constexpr std::string_view dxf = ".dxf";
+    for (std::size_t i = 0; i < dxf.size(); ++i) {
+        const char c = path[path.size() - 4 + i];
+        const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        if (lower != dxf[i])
+            return false;
+    }
+    return true;
+}
 
 bool hasCarveExtension(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
@@ -196,6 +236,18 @@ bool hasCarveExtension(const std::string& path) {
 
 bool openDrawingFile(const std::string& path, const OpeningOptions& options, DrawingOpening& out) {
     out.dataCoordinatePosition = readDataCoordinatePosition(regMsgPath());
+    if (hasDxfExtension(path)) {
+        switch (loadDxfFile(path, options, out)) {
+        case DxfResult::Loaded:
+            postProcessVector(path, out);
+            return true;
+        case DxfResult::Empty:
+            platform::showMessage(QStringLiteral("empty file!"));
+            return false;
+        case DxfResult::Unreadable:
+            break; // the other readers are tried
+        }
+    }
     int64_t lengthBytes = 0; // what the picture reader checks a picture's own size against
     if (!openForReading(path, lengthBytes)) {
         platform::showMessage(interfaceText(3, 0)); // "文件不存在!"

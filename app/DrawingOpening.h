@@ -1,6 +1,8 @@
 // Opening a drawing file as a document does: recognising it, reading it and cleaning it up.
 #pragma once
 
+#include "app/DxfOptionDialog.h"
+#include "formats/DxfImporter.h"
 #include "formats/Picture.h"
 #include "model/PenListEntry.h"
 #include "model/Ring.h"
@@ -46,6 +48,9 @@ struct DrawingOpening {
     Picture picture;
     std::vector<uint8_t> pixels;
     Palette palette{};
+    // The picture's own size in its file (its header's file size, never less than the end of
+    // its pixel data): a bitmap document file continues with its appendix there.
+    int64_t pictureFileSize = 0;
 };
 
 // How the opening asks the operator. A question left empty counts as cancelled.
@@ -54,6 +59,9 @@ struct OpeningOptions {
     // the typed integer), nothing on Cancel. By default the import resolution dialog (242), run
     // through the installed dialog service, asks it and remembers the answer in InterfaceMsg.
     std::function<std::optional<int>()> askPlotResolution = askImportResolution;
+    // The DXF option question: whether annotations and text are taken. By default the DXF
+    // option dialog (276) asks it; closed without OK it answers what InterfaceMsg holds.
+    std::function<DxfOptions()> askDxfOptions = brenvox::askDxfOptions;
 };
 
 // Opens the file at `path` (UTF-8) into `out`, which must be fresh. A BMP picture is tried first
@@ -63,11 +71,19 @@ struct OpeningOptions {
 // oversized and, unless it comes from a document file, receives the pen parameters and pen list of
 // RegMsg in the program directory.
 //
+// A file whose name ends in ".dxf" (in any case) is read as a DXF drawing first: the options
+// are asked, the drawing is converted, ordered, joined and scaled from millimetres to drawing
+// units of 1/1016 inch; its width and height stay 0. A DXF file that converts to nothing fails
+// with "empty file!"; one the DXF reader cannot read goes on to the other readers.
+//
 // Returns true on success, `out.kind` then says what was loaded. Returns false after showing the
-// reason through the message service: the file cannot be opened (3, 0) or no reader recognises
-// it (3, 2), which follows the picture reader's (3, 1) for a BMP file it refuses; `out.kind` then
-// stays Empty and `out.layers` is empty.
+// reason through the message service: the file cannot be opened (3, 0), no reader recognises
+// it (3, 2), which follows the picture reader's (3, 1) for a BMP file it refuses, or a DXF
+// drawing is empty ("empty file!"); `out.kind` then stays Empty and `out.layers` is empty.
 bool openDrawingFile(const std::string& path, const OpeningOptions& options, DrawingOpening& out);
+
+// True when `path` ends in ".dxf" in any case, compared over its last four characters.
+bool hasDxfExtension(const std::string& path);
 
 // True when the file name of `path` has the extension "carve" in any case ("A.CARVE").
 bool hasCarveExtension(const std::string& path);

@@ -8,7 +8,7 @@ set(BRENVOX_WARNINGS -Wall -Wextra -Wpedantic)
 # sanitizer tests catch the real faults they stand for.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
     list(APPEND BRENVOX_WARNINGS
-        $<$<NOT:$<CONFIG:Debug>>:-Wno-restrict -Wno-stringop-overflow -Wno-nonnull>)
+        $<$<NOT:$<CONFIG:Debug>>:-Wno-restrict -Wno-stringop-overflow -Wno-nonnull -Wno-array-bounds>)
 endif()
 if(BRENVOX_WERROR)
     list(APPEND BRENVOX_WARNINGS -Werror)

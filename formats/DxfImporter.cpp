@@ -573,7 +573,7 @@ DxfImporter::~DxfImporter() {
 bool DxfImporter::open(const std::string& path) {
     close();
     uint16_t status = 0;
-    // The tolerances are the chord tolerances (mm) for splines and glyph outlines.
+    // Chord tolerances of splines and glyph outlines, as fractions of each curve's size.
     if (plodrexReadFile(path.c_str(), 0.0005, 0.0005, 0.0, &status) == 0)
         return false;
     m_open = true;

@@ -15,6 +15,7 @@ const char* rasterFailureMessage(RasterStatus status) {
     case RasterStatus::Done:
     case RasterStatus::Empty:
     case RasterStatus::Unusable:
+    case RasterStatus::Stopped:
         break;
     }
     return nullptr;

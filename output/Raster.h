@@ -43,6 +43,7 @@ enum class RasterStatus {
     OutOfMemory, // the pixels could not be allocated
     Unusable,    // the picture record does not match its pixels (depth other than 8, a row length
                  // below the width, a buffer shorter than the rows)
+    Stopped,     // a stop of the processing run was requested; what was made is freed
 };
 
 // The largest raster made, in bytes: what the 32-bit size field of a picture record can state.

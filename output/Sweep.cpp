@@ -68,6 +68,10 @@ int64_t spanPixels(double low, double high) {
     return saturatingCast<int64_t>(pixels);
 }
 
+bool stopped(StopRequest* stop) {
+    return stop && stop->stopRequested();
+}
+
 // Resolutions in pixels per metre, truncated, from units per inch.
 int32_t pelsPerMetre(double unitsPerInch) {
     return saturatingCast<int32_t>(unitsPerInch * 1000.0 / 25.4);
@@ -134,7 +138,9 @@ RasterStatus rasterizeClosedPaths(const PenLayer& layer, double resolutionDpi, R
 
 RasterStatus sweepVectorLayer(const PenLayer& layer, double resolutionDpi,
                               const EngraveParamRecord& pen, DataCoordinatePosition position,
-                              PathRing& sweep) {
+                              PathRing& sweep, StopRequest* stop) {
+    if (stopped(stop))
+        return RasterStatus::Stopped;
     // The sweep works on a copy of its own: the caller's layer still gives the outline layer.
     PenLayer* copy = nullptr;
     copyLayer(layer, copy);
@@ -148,12 +154,18 @@ RasterStatus sweepVectorLayer(const PenLayer& layer, double resolutionDpi,
     if (status != RasterStatus::Done)
         return status;
     closedPaths.reset();
+    if (stopped(stop))
+        return RasterStatus::Stopped;
     if (pen.halftone != 0)
         applyHalftone(raster, halftoneDotSizePx(pen.halftoneSize),
                       halftoneHalfSpacingPx(pen.halftoneSpacing), pen.halftoneShape);
     invertRaster(raster);
+    if (stopped(stop))
+        return RasterStatus::Stopped;
     const int64_t slopePx = saturatingCast<int64_t>(resolutionDpi * pen.sweepIncline / 25.4);
     rampEdges(raster, slopePx);
+    if (stopped(stop))
+        return RasterStatus::Stopped;
 
     ScanSettings settings;
     settings.precisionLinesPerInch = pen.scanPrecision > 0 ? pen.scanPrecision : 500;
@@ -162,6 +174,8 @@ RasterStatus sweepVectorLayer(const PenLayer& layer, double resolutionDpi,
     settings.position = position;
     PointRing segments;
     scanRaster(raster, settings, segments.headRef());
+    if (stopped(stop))
+        return RasterStatus::Stopped;
     if (!segments)
         return RasterStatus::Empty;
 
@@ -177,16 +191,22 @@ RasterStatus sweepVectorLayer(const PenLayer& layer, double resolutionDpi,
 
 RasterStatus sweepPictureRaster(Raster& raster, const EngraveParamRecord& record,
                                 double compensationMm, DataCoordinatePosition position,
-                                PathRing& sweep) {
+                                PathRing& sweep, StopRequest* stop) {
     if (!rasterUsable(raster))
         return RasterStatus::Unusable;
+    if (stopped(stop))
+        return RasterStatus::Stopped;
     const double pixelsPerMm = double(raster.header.xPelsPerMeter) * 0.001;
     growShrinkRaster(raster, saturatingCast<int64_t>(compensationMm * pixelsPerMm),
                      record.workMode);
     if (record.workMode == intaglioMode)
         invertRaster(raster);
+    if (stopped(stop))
+        return RasterStatus::Stopped;
     const int64_t slopePx = saturatingCast<int64_t>(double(record.sweepIncline) * pixelsPerMm);
     rampEdges(raster, slopePx);
+    if (stopped(stop))
+        return RasterStatus::Stopped;
 
     ScanSettings settings;
     settings.precisionLinesPerInch = record.scanPrecision;
@@ -195,6 +215,8 @@ RasterStatus sweepPictureRaster(Raster& raster, const EngraveParamRecord& record
     settings.position = position;
     PointRing segments;
     scanRaster(raster, settings, segments.headRef());
+    if (stopped(stop))
+        return RasterStatus::Stopped;
     if (!segments)
         return RasterStatus::Empty;
 

@@ -5,6 +5,7 @@
 #include "DataCoordinatePosition.h"
 #include "Raster.h"
 #include "ScanLines.h"
+#include "StopRequest.h"
 
 #include "model/Ring.h"
 #include "params/EngraveParamRecord.h"
@@ -34,18 +35,20 @@ RasterStatus rasterizeClosedPaths(const PenLayer& layer, double resolutionDpi, R
 // per inch for 0 or below) and `sweepDirection`. On Done `sweep` holds one path whose points are
 // the segments in scan order, with the box from the origin to origin + (width - 1, height - 1).
 // Empty when there is no closed path or no segment; TooLarge and OutOfMemory as for the raster.
+// With a stop request, a stop is polled between the steps and gives Stopped, `sweep` unchanged.
 RasterStatus sweepVectorLayer(const PenLayer& layer, double resolutionDpi,
                               const EngraveParamRecord& pen, DataCoordinatePosition position,
-                              PathRing& sweep);
+                              PathRing& sweep, StopRequest* stop = nullptr);
 
 // The sweep of a picture or a block raster under the record of its group (record 0 for the
 // whole picture): compensated by `compensationMm` (record 0's `compensation`) for the record's
 // `workMode`, inverted for intaglio (5), ramped with `sweepIncline` x xPelsPerMeter x 0.001
 // pixels and scanned with `scanPrecision` (0 gives the first line only) and `sweepDirection`.
 // The raster is prepared in place. On Done `sweep` holds one path with the segments and the box
-// of the segments; Empty when no segment results; Unusable for an unusable raster.
+// of the segments; Empty when no segment results; Unusable for an unusable raster; Stopped as
+// for the vector sweep (the raster is then partly prepared).
 RasterStatus sweepPictureRaster(Raster& raster, const EngraveParamRecord& record,
                                 double compensationMm, DataCoordinatePosition position,
-                                PathRing& sweep);
+                                PathRing& sweep, StopRequest* stop = nullptr);
 
 } // namespace brenvox

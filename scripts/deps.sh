@@ -7,7 +7,9 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    libdxflib-dev libpolyclipping-dev libfreetype-dev fonts-dejavu-core fonts-droid-fallback
+    libpolyclipping-dev libfreetype-dev fonts-dejavu-core fonts-droid-fallback
+    hp2xx # reads the plot files we write in the tests
+    bcnc # its G-code parser checks the .out files in the tests
     "$@"
 )
 

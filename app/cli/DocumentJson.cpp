@@ -1,6 +1,7 @@
 // Writing the opened document as JSON.
 #include "DocumentJson.h"
 
+#include "DrawingJson.h"
 #include "JsonWriter.h"
 
 #include "texts/CodePage.h"
@@ -15,26 +16,8 @@ namespace brenvox::cli {
 
 namespace {
 
-void writePoint(JsonWriter& json, const PointRecord& point) {
-    json.beginArray();
-    json.value(point.x);
-    json.value(point.y);
-    json.endArray();
-}
-
 void writePath(JsonWriter& json, const Path& path) {
-    json.beginObject();
-    json.key("closed");
-    json.value(path.closed);
-    json.key("dot");
-    json.value(path.dot);
-    json.key("box");
-    json.beginArray();
-    json.value(path.boxMin.x);
-    json.value(path.boxMin.y);
-    json.value(path.boxMax.x);
-    json.value(path.boxMax.y);
-    json.endArray();
+    beginPath(json, path);
     json.key("points");
     json.beginArray();
     if (path.points) {

@@ -1,6 +1,7 @@
 // Parsing the open flags.
 #include "OpenFlags.h"
 
+#include "app/DxfOptionDialog.h"
 #include "params/ImportResolutionDialog.h"
 
 #include <charconv>
@@ -70,6 +71,15 @@ platform::DialogResult FlagDialogs::exec(platform::ModalDialog& dialog) {
                 resolution->setNumberText(QString::number(answer));
             }
             resolution->accept();
+            return platform::DialogResult::Ok;
+        }
+    }
+    if (dialog.templateId() == DxfOptionDialog::dialogId) {
+        if (auto* options = dynamic_cast<DxfOptionDialog*>(&dialog)) {
+            options->initDialog();
+            options->setAnnotations(m_flags.dxfAnnotations);
+            options->setText(m_flags.dxfText);
+            options->accept();
             return platform::DialogResult::Ok;
         }
     }

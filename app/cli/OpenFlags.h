@@ -40,7 +40,8 @@ std::optional<int> parseInteger(std::string_view text);
 // lifetime (the one it replaced comes back afterwards). The import resolution dialog (242) is
 // run as an operator would: it opens, the choice follows the number (1000, 1016, otherwise the
 // third choice with the number typed) and OK stores it in InterfaceMsg. Without the flag, and
-// for every other dialog, the answer is Cancel.
+// for every other dialog, the answer is Cancel. The DXF option dialog (276) is always confirmed,
+// with annotations and text as the two DXF flags say, and OK stores them in InterfaceMsg.
 class FlagDialogs : public platform::DialogService {
 public:
     explicit FlagDialogs(const OpenFlags& flags);

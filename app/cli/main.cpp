@@ -1,6 +1,8 @@
 // brenvox-cli: the system without windows, one verb per command.
+#include "MachineCommands.h"
 #include "OpenCommand.h"
 #include "OpenFlags.h"
+#include "ProcessCommand.h"
 #include "RenderCommand.h"
 #include "SaveCommand.h"
 
@@ -18,7 +20,9 @@ using namespace brenvox::cli;
 
 struct Verb {
     std::string_view name;
-    std::string_view arguments; // the usage line after the name, open flags written as "{open}"
+    // The usage line after the name, open flags written as "{open}", the processing options
+    // as "{process}".
+    std::string_view arguments;
     ExitStatus (*run)(std::span<const std::string> arguments, std::string& error);
 };
 
@@ -26,20 +30,29 @@ struct Verb {
 constexpr Verb verbs[] = {
     {"open", "FILE {open}", runOpen},
     {"save", "FILE OUT {open} [--target-resolution N]", runSave},
+    {"process",
+     "FILE {open} {process} (--json | [--rows N] [--columns N] [--row-spacing MM] "
+     "[--column-spacing MM] [--feed-count N] [--feed-length MM] [--closure MM] [--port N] "
+     "[--anchor-current] --out OUT.out)",
+     runProcessVerb},
     {"render", "FILE OUT.png [--size WxH] {open}", runRender},
+    {"send", "OUT.out [--port N]", runSend},
+    {"frame",
+     "FILE {open} [--rows N] [--columns N] [--row-spacing MM] [--column-spacing MM] [--feed-count "
+     "N] [--feed-length MM] [--closure MM] [--port N]",
+     runFrame},
 };
 
 std::string usageLine(const Verb& verb) {
     std::string line = "  brenvox-cli " + std::string(verb.name) + " ";
-    const std::string_view marker = "{open}";
-    const std::size_t at = verb.arguments.find(marker);
-    if (at == std::string_view::npos) {
-        line += verb.arguments;
-    } else {
-        line += verb.arguments.substr(0, at);
-        line += openFlagsUsage();
-        line += verb.arguments.substr(at + marker.size());
-    }
+    line += verb.arguments;
+    const auto expand = [&line](std::string_view marker, std::string_view text) {
+        const std::size_t at = line.find(marker);
+        if (at != std::string::npos)
+            line.replace(at, marker.size(), text);
+    };
+    expand("{open}", openFlagsUsage());
+    expand("{process}", processOptionsUsage());
     return line;
 }
 

@@ -42,7 +42,7 @@ bool usableKnots(const std::vector<double>& knots, std::size_t count, int degree
 std::vector<Vec2> tessellateSpline(int degree, const std::vector<Vec2>& control,
                                    const std::vector<double>& knotsIn,
                                    const std::vector<double>& weightsIn,
-                                   const std::vector<Vec2>& fitPoints, double toleranceMm,
+                                   const std::vector<Vec2>& fitPoints, double tolerance,
                                    std::size_t maxPoints, bool& truncated) {
     std::vector<Vec2> result;
     const std::size_t n = control.size();
@@ -75,7 +75,8 @@ std::vector<Vec2> tessellateSpline(int degree, const std::vector<Vec2>& control,
         const double w = useWeights ? weightsIn[i] : 1.0;
         points[i] = {control[i].x * w, control[i].y * w, w};
     }
-    const double tolerance = std::max(toleranceMm, 1e-4);
+    if (!(tolerance > 0.0))
+        tolerance = 1e-9; // a curve of no extent: the segment limit below bounds the work
     std::vector<Homogeneous> d(static_cast<std::size_t>(p) + 1);
 
     auto evaluate = [&](std::size_t span, double u) {

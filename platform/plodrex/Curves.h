@@ -12,14 +12,15 @@
 namespace plodrex {
 
 // Points along a B-spline (rational when weights are given) of the given degree, to within
-// `toleranceMm` of the curve, at most `maxPoints` of them (`truncated` is set when the limit
-// cut the curve short). A knot vector that does not fit the control points (wrong count,
-// decreasing, not finite) is replaced by a clamped uniform one; weights that do not fit count as
+// `tolerance` of the curve (in the control points' units), at most `maxPoints` of them (`truncated`
+// is set when the limit cut the curve short). A knot vector that does not fit the control points
+// (wrong count, decreasing, not finite) is replaced by a clamped uniform one; weights that do not
+// fit count as
 // 1. Without control points the fit points are joined straight.
 std::vector<Vec2> tessellateSpline(int degree, const std::vector<Vec2>& control,
                                    const std::vector<double>& knots,
                                    const std::vector<double>& weights,
-                                   const std::vector<Vec2>& fitPoints, double toleranceMm,
+                                   const std::vector<Vec2>& fitPoints, double tolerance,
                                    std::size_t maxPoints, bool& truncated);
 
 // Decodes DXF text bytes to Unicode: UTF-8 when the bytes are valid UTF-8, otherwise the

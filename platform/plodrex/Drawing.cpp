@@ -81,8 +81,9 @@ public:
     Builder(const DxfModel& model, Drawing& drawing, double splineTolerance, double textTolerance)
         : m_model(model)
         , m_drawing(drawing)
-        , m_splineTolerance(std::max(splineTolerance, 1e-4))
-        , m_textTolerance(std::max(textTolerance, 1e-4))
+        , m_splineTolerance(
+              std::clamp(std::isfinite(splineTolerance) ? splineTolerance : 0.0, 1e-5, 0.1))
+        , m_textTolerance(std::clamp(std::isfinite(textTolerance) ? textTolerance : 0.0, 1e-5, 0.1))
         , m_factor(millimetresPerUnit(model.insertUnits)) {}
 
     void build();
@@ -108,8 +109,8 @@ private:
 
     const DxfModel& m_model;
     Drawing& m_drawing;
-    double m_splineTolerance;
-    double m_textTolerance;
+    double m_splineTolerance; // chord tolerance as a fraction of a spline's extent
+    double m_textTolerance;   // likewise of a text's cap height
     double m_factor;
     std::size_t m_spent = 0;
     uint32_t m_notes = 0;
@@ -361,7 +362,7 @@ void Builder::emitText(const Entity& entity, const Affine& map, int colour, Grou
         decodeText(entity.text, m_model.codePage, kMaxTextCharacters, truncated);
     if (truncated)
         m_notes |= PLODREX_NOTE_TEXT_LIMIT;
-    const double tolerance = m_textTolerance / (height * mapScale);
+    const double tolerance = m_textTolerance;
 
     std::vector<std::vector<Vec2>> contours; // cap units, already placed
     Affine local;                            // cap units to the entity's coordinates
@@ -583,10 +584,19 @@ void Builder::emit(const Entity& entity, const Context& context, GroupBuilder& g
         return;
     }
     case EntityKind::Spline: {
+        // The tolerance follows the curve's size: its control points' (or fit points') extent.
+        const std::vector<Vec2>& frame =
+            entity.points.size() >= 2 ? entity.points : entity.fitPoints;
+        Vec2 low{INFINITY, INFINITY}, high{-INFINITY, -INFINITY};
+        for (const Vec2& p : frame) {
+            low = {std::min(low.x, p.x), std::min(low.y, p.y)};
+            high = {std::max(high.x, p.x), std::max(high.y, p.y)};
+        }
+        const double extent = frame.empty() ? 0.0 : length(high - low);
         bool truncated = false;
         std::vector<Vec2> points = tessellateSpline(
             entity.degree, entity.points, entity.knots, entity.weights, entity.fitPoints,
-            m_splineTolerance / std::max(m_factor, 1e-9), kMaxSplinePoints, truncated);
+            std::isfinite(extent) ? extent * m_splineTolerance : 0.0, kMaxSplinePoints, truncated);
         if (truncated)
             m_notes |= PLODREX_NOTE_SPLINE_LIMIT;
         for (Vec2& p : points)
@@ -857,8 +867,8 @@ void Builder::build() {
 
 } // namespace
 
-std::unique_ptr<Drawing> Drawing::read(std::string_view bytes, double splineToleranceMm,
-                                       double textToleranceMm, PlodrexReadStatus& status) {
+std::unique_ptr<Drawing> Drawing::read(std::string_view bytes, double splineTolerance,
+                                       double textTolerance, PlodrexReadStatus& status) {
     DxfModel model;
     switch (parseDxf(bytes, model, kElementBudget)) {
     case ParseResult::NotAscii:
@@ -871,7 +881,7 @@ std::unique_ptr<Drawing> Drawing::read(std::string_view bytes, double splineTole
         break;
     }
     auto drawing = std::make_unique<Drawing>();
-    Builder builder(model, *drawing, splineToleranceMm, textToleranceMm);
+    Builder builder(model, *drawing, splineTolerance, textTolerance);
     builder.build();
     status = PLODREX_READ_OK;
     return drawing;

@@ -17,7 +17,7 @@ namespace plodrex {
 // apart): a vertex or point is 1, a line 2, a parsed entity 8, a block reference with its group
 // 10, and an arc counts as the points the importer will make of it. A drawing that needs more
 // is cut short and noted.
-constexpr std::size_t kElementBudget = 4'000'000;
+constexpr std::size_t kElementBudget = 6'000'000;
 constexpr std::size_t kReferenceCost = 10;
 // The most copies one array insert makes; the rows are cut first.
 constexpr long long kMaxArrayCopies = 10'000;
@@ -31,8 +31,8 @@ class Drawing {
 public:
     // Parses DXF text and builds the records; null (with the status set) when the text is no
     // readable ASCII DXF.
-    static std::unique_ptr<Drawing> read(std::string_view bytes, double splineToleranceMm,
-                                         double textToleranceMm, PlodrexReadStatus& status);
+    static std::unique_ptr<Drawing> read(std::string_view bytes, double splineTolerance,
+                                         double textTolerance, PlodrexReadStatus& status);
 
     const PlodrexHeader& header() const { return m_header; }
     const std::vector<PlodrexLineType>& lineTypes() const { return m_lineTypes; }

@@ -952,6 +952,7 @@ double millimetresPerUnit(int insertUnits) {
 }
 
 ParseResult parseDxf(std::string_view bytes, DxfModel& model, std::size_t elementBudget) {
+    // The fixed first bytes of the binary form of DXF, which this reader does not read.
     static constexpr std::string_view kBinarySentinel = "AutoCAD Binary DXF";
     if (bytes.substr(0, kBinarySentinel.size()) == kBinarySentinel)
         return ParseResult::NotAscii;

@@ -16,11 +16,11 @@ std::unique_ptr<plodrex::Drawing>& held() {
     return drawing;
 }
 
-int32_t finishRead(std::string_view bytes, double splineToleranceMm, double textToleranceMm,
+int32_t finishRead(std::string_view bytes, double splineTolerance, double textTolerance,
                    uint16_t* status) {
     PlodrexReadStatus result = PLODREX_READ_OK;
     try {
-        held() = plodrex::Drawing::read(bytes, splineToleranceMm, textToleranceMm, result);
+        held() = plodrex::Drawing::read(bytes, splineTolerance, textTolerance, result);
     } catch (const std::bad_alloc&) {
         held().reset();
         result = PLODREX_READ_TOO_LARGE;
@@ -34,7 +34,7 @@ int32_t finishRead(std::string_view bytes, double splineToleranceMm, double text
 
 extern "C" {
 
-int32_t plodrexReadFile(const char* path, double splineToleranceMm, double textToleranceMm,
+int32_t plodrexReadFile(const char* path, double splineTolerance, double textTolerance,
                         double /*reserved*/, uint16_t* status) {
     held().reset();
     auto fail = [status](PlodrexReadStatus result) {
@@ -57,19 +57,19 @@ int32_t plodrexReadFile(const char* path, double splineToleranceMm, double textT
     std::string bytes(static_cast<std::size_t>(size), '\0');
     if (!in.read(bytes.data(), size))
         return fail(PLODREX_READ_CANNOT_OPEN);
-    return finishRead(bytes, splineToleranceMm, textToleranceMm, status);
+    return finishRead(bytes, splineTolerance, textTolerance, status);
 }
 
-int32_t plodrexReadBuffer(const char* bytes, size_t size, double splineToleranceMm,
-                          double textToleranceMm, double /*reserved*/, uint16_t* status) {
+int32_t plodrexReadBuffer(const char* bytes, size_t size, double splineTolerance,
+                          double textTolerance, double /*reserved*/, uint16_t* status) {
     held().reset();
     if (size > PLODREX_MAX_FILE_BYTES || (!bytes && size > 0)) {
         if (status)
             *status = PLODREX_READ_TOO_LARGE;
         return 0;
     }
-    return finishRead(std::string_view(bytes ? bytes : "", size), splineToleranceMm,
-                      textToleranceMm, status);
+    return finishRead(std::string_view(bytes ? bytes : "", size), splineTolerance, textTolerance,
+                      status);
 }
 
 const PlodrexHeader* plodrexHeader(void) {

@@ -18,7 +18,7 @@
  * - Ellipse parameters (PlodrexEllipse) are radians of the usual parametric form
  *   centre + major cos t + minor sin t, the minor axis a quarter turn counter-clockwise from the
  *   major axis when extrusionSign > 0 and clockwise when it is negative.
- * - Colours are AutoCAD colour indices 0 to 255: BYLAYER is resolved to the layer's colour,
+ * - Colours are DXF colour indices 0 to 255: BYLAYER is resolved to the layer's colour,
  *   BYBLOCK to the colour of the inserting block reference (0 outside any block).
  * - Line-type names are resolved likewise (BYLAYER to the layer's line type, BYBLOCK to the
  *   reference's); a name that is in no table, such as "CONTINUOUS", draws continuous.
@@ -308,16 +308,18 @@ enum PlodrexReadStatus {
 
 #define PLODREX_MAX_FILE_BYTES (512u * 1024u * 1024u)
 
-/* Reads an ASCII DXF file (ordinal 1). The two tolerances are chord tolerances in millimetres
- * for tessellating splines and for flattening glyph outlines (values below 0.0001 count as
- * 0.0001); `reserved` is not used. The status word receives a PlodrexReadStatus; it may be null.
- * Returns non-zero when the file was read. A file that fails leaves no drawing held. */
-PLODREX_EXPORT int32_t plodrexReadFile(const char* path, double splineToleranceMm,
-                                       double textToleranceMm, double reserved, uint16_t* status);
+/* Reads an ASCII DXF file (ordinal 1). The two tolerances are chord tolerances relative to the
+ * size of each curve: a spline is tessellated to within the first times the extent of its
+ * control points, glyph outlines are flattened to within the second times the text's height
+ * (both limited to 0.00001 .. 0.1). `reserved` is not used. The status word receives a
+ * PlodrexReadStatus; it may be null. Returns non-zero when the file was read. A file that fails
+ * leaves no drawing held. */
+PLODREX_EXPORT int32_t plodrexReadFile(const char* path, double splineTolerance,
+                                       double textTolerance, double reserved, uint16_t* status);
 
 /* The same for DXF text already in memory. */
-PLODREX_EXPORT int32_t plodrexReadBuffer(const char* bytes, size_t size, double splineToleranceMm,
-                                         double textToleranceMm, double reserved, uint16_t* status);
+PLODREX_EXPORT int32_t plodrexReadBuffer(const char* bytes, size_t size, double splineTolerance,
+                                         double textTolerance, double reserved, uint16_t* status);
 
 /* The drawing's header record (ordinal 23), or null when no drawing is held. */
 PLODREX_EXPORT const PlodrexHeader* plodrexHeader(void);

@@ -4,17 +4,23 @@
 #include "app/CarveFile.h"
 #include "formats/PlotWriter.h"
 #include "params/ImportResolutionDialog.h"
+#include "params/InterfaceSettings.h"
 #include "params/ParameterFiles.h"
 #include "params/RegMsg.h"
 #include "platform/ByteOrder.h"
 #include "platform/FileDialogService.h"
 #include "platform/MessageService.h"
+#include "support/BmpFiles.h"
 #include "support/Drawing.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
+#include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -282,15 +288,35 @@ TEST_F(Document, CarveWithoutUsableAppendixKeepsTheOpeningsValues) {
         EXPECT_TRUE(document.penList().empty());
         EXPECT_EQ(document.tablePosition(), 0);
     }
-    // A resolution field of 0 carries no resolution; the rest of the appendix is read.
-    CBrenvoxDoc document;
-    const std::string path =
-        writeCarve("zero.carve", plot, 0.0, markedTable(4), {{0x0000FF, 1, 1, "one"}});
-    ASSERT_TRUE(platform::openDocumentFile(document, path));
-    EXPECT_EQ(document.resolution(), 1016.0);
-    EXPECT_EQ(tableBytes(*document.params()), tableBytes(markedTable(4)));
-    ASSERT_EQ(document.penList().size(), 1u);
+    // A resolution field of 0, a negative or a value that is no number carries no resolution:
+    // the document takes the last plot import resolution; the rest of the appendix is read.
+    InterfaceSettingsRead stored = readInterfaceSettings(interfaceMsgPath());
+    stored.settings.importResolution = 508;
+    ASSERT_TRUE(rewriteInterfaceSettings(interfaceMsgPath(), stored.settings));
+    for (const double field : {0.0, -1016.0, std::nan("")}) {
+        SCOPED_TRACE(field);
+        CBrenvoxDoc document;
+        const std::string path =
+            writeCarve("zero.carve", plot, field, markedTable(4), {{0x0000FF, 1, 1, "one"}});
+        ASSERT_TRUE(platform::openDocumentFile(document, path));
+        EXPECT_EQ(document.resolution(), 508.0);
+        EXPECT_EQ(tableBytes(*document.params()), tableBytes(markedTable(4)));
+        ASSERT_EQ(document.penList().size(), 1u);
+    }
     EXPECT_EQ(m_dialogs.asked(), 0);
+}
+
+// An oversized drawing is reduced on opening; the stored resolution is reduced with it, so that
+// the drawing keeps its size in inches: 30000 x 20000 units give the divisor 4.
+TEST_F(Document, ReducedCarveDrawingKeepsItsSize) {
+    CBrenvoxDoc document;
+    const std::string path = writeCarve("large.carve", "SP1;PU0,0;PD30000,20000;SP0;", 1000,
+                                        markedTable(4), {{0x0000FF, 1, 1, "one"}});
+    ASSERT_TRUE(platform::openDocumentFile(document, path));
+    EXPECT_EQ(document.scaleDivisor(), 4);
+    EXPECT_EQ(document.resolution(), 250.0);
+    const test::Corners corners = test::describe(document.outputJob().layers.head())[0].paths[0];
+    EXPECT_EQ(corners.back(), (test::Corner{7500, 0}));
 }
 
 TEST_F(Document, SaveAsPlotFileConvertsToTheChosenResolution) {
@@ -317,6 +343,28 @@ TEST_F(Document, SaveAsPlotFileConvertsToTheChosenResolution) {
     ASSERT_EQ(save(document, (m_dir / "out.plt").string(), SaveFilterEntry::Plot),
               SaveResult::Saved);
     EXPECT_NE(test::readFile(m_dir / "out.plt").find("PD393.70078740 "), std::string::npos);
+}
+
+// A drawing reduced below one unit per inch still converts to the target resolution: 3000000
+// units at 1000 per inch are divided by 20002 on opening and come back at their size.
+TEST_F(Document, ReducedDrawingSavesAsPlotFileAtItsSize) {
+    m_dialogs.answer(1000);
+    CBrenvoxDoc document;
+    ASSERT_TRUE(platform::openDocumentFile(document,
+                                           write("huge.plt", "SP1;PU0,0;PD3000000,2000000;SP0;")));
+    ASSERT_EQ(document.scaleDivisor(), 20002);
+    ASSERT_LT(document.resolution(), 1.0);
+    m_dialogs.answer(1000);
+    ASSERT_EQ(save(document, (m_dir / "huge-out.plt").string(), SaveFilterEntry::Plot),
+              SaveResult::Saved);
+    const std::string text = test::readFile(m_dir / "huge-out.plt");
+    const std::size_t last = text.rfind("PD");
+    ASSERT_NE(last, std::string::npos);
+    double x = 0;
+    double y = 0;
+    ASSERT_EQ(std::sscanf(text.c_str() + last, "PD%lf %lf;", &x, &y), 2);
+    EXPECT_NEAR(x, 3000000.0, 1e-3);
+    EXPECT_NEAR(y, 2000000.0, 1e-3);
 }
 
 TEST_F(Document, CancelledFileDialogWritesNothing) {
@@ -490,6 +538,101 @@ TEST_F(Document, AfterTheHandOverSavingAndClosingUseTheViewsDrawing) {
     ASSERT_TRUE(pens);
     EXPECT_EQ(pens->at(0).colour, 0x00ABCDEFu);
     EXPECT_EQ(pens->at(0).name, "seven");
+}
+
+// A 3 x 2 true-colour picture at 300 dots per inch: the bottom row white, black, white; the top
+// row black, black, white.
+std::string colourPicture(const std::string& appendix = {}) {
+    test::BmpFields fields;
+    fields.width = 3;
+    fields.height = 2;
+    fields.bitsPerPixel = 24;
+    fields.xPelsPerMeter = 11811;
+    fields.yPelsPerMeter = 11811;
+    fields.rows = {{255, 255, 255, 0, 0, 0, 255, 255, 255}, {0, 0, 0, 0, 0, 0, 255, 255, 255}};
+    fields.appendix = appendix;
+    return test::makeBmp(fields);
+}
+
+TEST_F(Document, PlainPictureGetsTheBitmapDefaultsAndSavesOnlyAsCarve) {
+    const std::string regMsgBefore = test::readFile(regMsgPath());
+    CBrenvoxDoc document;
+    ASSERT_TRUE(platform::openDocumentFile(document, write("picture.bmp", colourPicture())));
+    EXPECT_EQ(document.kind(), DocumentKind::Bitmap);
+    EXPECT_EQ(document.resolution(), 300.0);
+    EXPECT_EQ(document.width(), 3.0);
+    EXPECT_EQ(document.height(), 2.0);
+    ASSERT_TRUE(document.picture());
+    EXPECT_EQ(document.picture()->bitsPerPixel, 8);
+    EXPECT_EQ((*document.params())[0].workMode, 1);
+    EXPECT_EQ((*document.params())[300].workMode, 6);
+    EXPECT_EQ((*document.params())[0].scanPrecision, 300);
+    EXPECT_TRUE(document.rectangles().empty());
+    EXPECT_TRUE(document.groups().empty());
+    EXPECT_EQ((*document.palette())[4 * 7], 7); // the grey ramp
+
+    ASSERT_EQ(save(document, (m_dir / "picture.carve").string()), SaveResult::Saved);
+    ASSERT_EQ(m_files.asked().size(), 1u);
+    EXPECT_EQ(m_files.asked()[0].filter, QStringLiteral("CARVE(*.carve)|*.carve||"));
+    EXPECT_EQ(document.picture()->fileName, (m_dir / "picture.carve").string());
+    // No areas and no groups: the fixed part of the appendix and no point records.
+    EXPECT_EQ(fs::file_size(m_dir / "picture.carve"),
+              static_cast<std::uintmax_t>(document.picture()->fileSize) +
+                  carveBitmapAppendixFixedSize);
+    EXPECT_EQ(m_dialogs.asked(), 0);
+
+    // Closing a bitmap document leaves RegMsg alone.
+    document.OnCloseDocument();
+    EXPECT_TRUE(test::readFile(regMsgPath()) == regMsgBefore);
+    EXPECT_FALSE(document.picture());
+    EXPECT_TRUE(document.pixels().empty());
+}
+
+// A picture saved with its areas and groups opens again with all of them, records 0 to 255 of
+// its table and the construction values beyond; any BMP reader still reads the picture.
+TEST_F(Document, BitmapCarveKeepsPictureTableAreasAndGroups) {
+    CBrenvoxDoc original;
+    ASSERT_TRUE(platform::openDocumentFile(original, write("picture.bmp", colourPicture())));
+    (*original.params())[0].workMode = 4;
+    (*original.params())[2].customSpeed = 1.25f;
+    (*original.params())[2].useCount = 2;
+    (*original.params())[400].workMode = 3; // beyond what the file keeps
+    original.rectangles() = {{0, 0, 2, 1}, {1, 0.5, 3, 2}};
+    original.linePointCounts() = {3, 2};
+    original.linePoints() = {{0, 0}, {2, 0}, {1, 1.5}, {2.5, 0.5}, {3, 2}};
+
+    MinimalView view(original);
+    view.drawing().groups = {{1, 2}, {2, 2}};
+    const std::string carve = (m_dir / "picture.carve").string();
+    ASSERT_EQ(save(original, carve), SaveResult::Saved);
+
+    QImage image;
+    ASSERT_TRUE(image.load(QString::fromStdString(carve), "BMP"));
+    EXPECT_EQ(image.size(), QSize(3, 2));
+    EXPECT_EQ(qGray(image.pixel(1, 1)), 0); // bottom row: white, black, white
+    EXPECT_EQ(qGray(image.pixel(0, 1)), 255);
+
+    CBrenvoxDoc reopened;
+    ASSERT_TRUE(platform::openDocumentFile(reopened, carve));
+    EXPECT_EQ(reopened.kind(), DocumentKind::Bitmap);
+    EXPECT_EQ(reopened.resolution(), original.resolution());
+    EXPECT_EQ(reopened.pixels(), original.pixels());
+    EXPECT_EQ(reopened.picture()->width, 3);
+    EXPECT_EQ(reopened.picture()->xPelsPerMeter, 11811);
+    const EngraveParamTable constructed{};
+    for (int number = 0; number < EngraveParamCount; ++number) {
+        const EngraveParamRecord& expected =
+            number < 256 ? (*original.params())[number] : constructed[number];
+        ASSERT_EQ(std::memcmp(&(*reopened.params())[number], &expected, sizeof expected), 0)
+            << "record " << number;
+    }
+    EXPECT_EQ(reopened.groups(), (std::vector<GroupEntry>{{1, 2}, {2, 2}}));
+    ASSERT_EQ(reopened.rectangles().size(), 2u);
+    EXPECT_EQ(reopened.rectangles()[1].top, 0.5);
+    EXPECT_EQ(reopened.linePointCounts(), (std::vector<int32_t>{3, 2}));
+    ASSERT_EQ(reopened.linePoints().size(), 5u);
+    EXPECT_EQ(reopened.linePoints()[2].y, 1.5);
+    EXPECT_TRUE(m_messages.texts().isEmpty());
 }
 
 } // namespace

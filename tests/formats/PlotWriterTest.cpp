@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
+#include <QRegularExpression>
+
 #include <filesystem>
 
 namespace brenvox {
@@ -97,6 +100,39 @@ TEST(PlotWriter, MissingFileIsNotCreatedAndReported) {
     ASSERT_EQ(messages.texts().size(), 1);
     EXPECT_EQ(messages.texts().front(), QStringLiteral("文件不能保存!"));
     EXPECT_EQ(messages.captions().front(), QStringLiteral("Message"));
+}
+
+// Another program reads our plot files as plot files: the converter from Debian's hp2xx package,
+// which the test command installs, reports every command it ignores and every unexpected event.
+TEST(PlotWriter, AnotherPlotReaderAcceptsTheText) {
+    if (!std::filesystem::exists("/usr/bin/hp2xx"))
+        GTEST_SKIP() << "hp2xx is not installed";
+    LayerRing ring = buildDrawing({{1, {{{0, 0}, {400, 0}, {400, 300}, {0, 0}}}},
+                                   {3, {{{50, 50}, {60, 70}, {80, 75}}, {{5, 5}, {6, 6}}}}});
+    const auto dir = test::makeTempDir();
+    const auto file = dir / "drawing.plt";
+    test::writeFile(file, "");
+    ASSERT_TRUE(writePlotFile(ring.head(), file.string(), 1016, 1016));
+
+    QProcess converter;
+    converter.setProcessChannelMode(QProcess::MergedChannels);
+    converter.start(QStringLiteral("/usr/bin/hp2xx"),
+                    {QStringLiteral("-m"), QStringLiteral("svg"), QStringLiteral("-f"),
+                     QString::fromStdString((dir / "drawing.svg").string()),
+                     QString::fromStdString(file.string())});
+    ASSERT_TRUE(converter.waitForFinished(30000));
+    const QString report = QString::fromLocal8Bit(converter.readAll());
+    EXPECT_EQ(converter.exitCode(), 0) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("HPGL command(s) ignored: 0")))
+        << report.toStdString();
+    EXPECT_TRUE(
+        report.contains(QRegularExpression(QStringLiteral("Unexpected event\\(s\\): +0\\b"))))
+        << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("Pens used: 1 3 "))) << report.toStdString();
+    // The file's y points up again: the drawing's box is the same, turned over.
+    EXPECT_TRUE(report.contains(QStringLiteral("Coordinate range: (0, 0) ... (400, 300)")))
+        << report.toStdString();
+    EXPECT_TRUE(std::filesystem::exists(dir / "drawing.svg"));
 }
 
 } // namespace

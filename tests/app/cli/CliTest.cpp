@@ -1,4 +1,5 @@
 // brenvox-cli open, run as a process: exit status, messages and the document JSON.
+#include "app/CarveFile.h"
 #include "params/InterfaceSettings.h"
 #include "params/ParameterFiles.h"
 #include "params/RegMsg.h"
@@ -388,6 +389,39 @@ TEST_F(Cli, RefusedPictureEndsInTheDataMessage) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, QStringLiteral("Message: 非合法位图!\nMessage: 文件数据有错!\n"));
     EXPECT_TRUE(run.out.isEmpty());
+}
+
+// A bitmap .carve document prints its picture and its areas: rectangles, line areas split by
+// their counts, and groups.
+TEST_F(Cli, OpenBitmapCarvePrintsItsAreas) {
+    test::BmpFields fields;
+    fields.width = 4;
+    fields.height = 1;
+    fields.rows = {{0, 1, 1, 0}};
+    fields.palette = {{0, 0, 0, 0}, {255, 255, 255, 0}};
+    BitmapAreas areas;
+    areas.groups = {{1, 3}, {2, 3}};
+    areas.rectangles = {{0.5, 0, 2, 1}};
+    areas.linePointCounts = {2, 1};
+    areas.linePoints = {{0, 0}, {3, 1}, {1, 0.25}};
+    EngraveParamTable table{};
+    table[3].workMode = 5;
+    const std::vector<uint8_t> appendix = bitmapAppendix(table, areas);
+    fields.appendix = std::string(appendix.begin(), appendix.end());
+    const QJsonObject document = openDocument({write("picture.carve", test::makeBmp(fields))});
+    EXPECT_EQ(document[QStringLiteral("kind")].toInt(), 2);
+    EXPECT_EQ(document[QStringLiteral("picture")][QStringLiteral("width")].toInt(), 4);
+    EXPECT_EQ(document[QStringLiteral("params")][QStringLiteral("3")].toObject(),
+              (QJsonObject{{"workMode", 5}}));
+    EXPECT_FALSE(document.contains(QStringLiteral("layers")));
+    const QJsonObject printed = document[QStringLiteral("areas")].toObject();
+    EXPECT_EQ(printed[QStringLiteral("rectangles")].toArray(),
+              (QJsonArray{QJsonArray{0.5, 0, 2, 1}}));
+    EXPECT_EQ(printed[QStringLiteral("lines")].toArray(),
+              (QJsonArray{QJsonArray{QJsonArray{0, 0}, QJsonArray{3, 1}},
+                          QJsonArray{QJsonArray{1, 0.25}}}));
+    EXPECT_EQ(printed[QStringLiteral("groups")].toArray(),
+              (QJsonArray{QJsonArray{1, 3}, QJsonArray{2, 3}}));
 }
 
 } // namespace

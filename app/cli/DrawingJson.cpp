@@ -1,0 +1,28 @@
+// The pieces of a drawing that the document and output JSON write alike.
+#include "DrawingJson.h"
+
+namespace brenvox::cli {
+
+void writePoint(JsonWriter& json, const PointRecord& point) {
+    json.beginArray();
+    json.value(point.x);
+    json.value(point.y);
+    json.endArray();
+}
+
+void beginPath(JsonWriter& json, const Path& path) {
+    json.beginObject();
+    json.key("closed");
+    json.value(path.closed);
+    json.key("dot");
+    json.value(path.dot);
+    json.key("box");
+    json.beginArray();
+    json.value(path.boxMin.x);
+    json.value(path.boxMin.y);
+    json.value(path.boxMax.x);
+    json.value(path.boxMax.y);
+    json.endArray();
+}
+
+} // namespace brenvox::cli

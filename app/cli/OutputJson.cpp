@@ -1,0 +1,95 @@
+// Writing the output layers as JSON.
+#include "OutputJson.h"
+
+#include "DrawingJson.h"
+#include "JsonWriter.h"
+
+#include "model/Ring.h"
+
+#include <cstring>
+
+namespace brenvox::cli {
+
+namespace {
+
+void writeStretch(JsonWriter& json, const PathPoint& stretch) {
+    json.beginObject();
+    json.key("state");
+    json.value(int64_t(stretch.state));
+    json.key("from");
+    writePoint(json, stretch.start);
+    json.key("to");
+    writePoint(json, stretch.end);
+    json.key("attributes");
+    json.beginArray();
+    json.value(int64_t(stretch.startAttribute));
+    json.value(int64_t(stretch.endAttribute));
+    json.endArray();
+    json.endObject();
+}
+
+void writePath(JsonWriter& json, const Path& path) {
+    beginPath(json, path);
+    json.key("stretches");
+    json.beginArray();
+    for (const PathPoint& stretch : ringOf(path.points))
+        writeStretch(json, stretch);
+    json.endArray();
+    json.endObject();
+}
+
+void writeLayer(JsonWriter& json, const PenLayer& layer) {
+    float dotTime = 0.0f;
+    static_assert(sizeof dotTime == sizeof layer.dotTime);
+    std::memcpy(&dotTime, &layer.dotTime, sizeof dotTime);
+    json.beginObject();
+    json.key("pen");
+    json.value(int64_t(layer.pen));
+    json.key("orderKey");
+    json.value(layer.orderKey);
+    json.key("kind");
+    json.value(int64_t(layer.outputKind));
+    json.key("sweepDirection");
+    json.value(int64_t(layer.sweepDirection));
+    json.key("speed");
+    json.value(double(layer.speed[0]));
+    json.key("maxDepth");
+    json.value(int64_t(layer.maxDepth));
+    json.key("minDepth");
+    json.value(int64_t(layer.minDepth));
+    json.key("dotTime");
+    json.value(double(dotTime));
+    json.key("paths");
+    json.beginArray();
+    for (const Path& path : ringOf(layer.paths))
+        writePath(json, path);
+    json.endArray();
+    json.endObject();
+}
+
+} // namespace
+
+std::string outputJson(const PenLayer* layers, const OutputJobFields& job) {
+    JsonWriter json;
+    json.beginObject();
+    json.key("width");
+    json.value(job.widthMm);
+    json.key("height");
+    json.value(job.heightMm);
+    json.key("offsetX");
+    json.value(job.offsetXMm);
+    json.key("offsetY");
+    json.value(job.offsetYMm);
+    json.key("position");
+    json.value(job.machinePosition);
+    json.key("layers");
+    json.beginArray();
+    for (const PenLayer& layer : ringOf(const_cast<PenLayer*>(layers)))
+        writeLayer(json, layer);
+    json.endArray();
+    json.endObject();
+    json.newline();
+    return json.text();
+}
+
+} // namespace brenvox::cli

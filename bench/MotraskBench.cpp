@@ -1,0 +1,104 @@
+// The driver library's work on generated jobs: taking the rings, ordering paths nearest first,
+// writing the .out G-code and reading it back.
+#include "GcodeFile.h"
+#include "JobPlan.h"
+
+#include "machine/RingRecords.h"
+#include "model/Ring.h"
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace {
+
+// One outline layer of `paths` closed squares of 4 stretches at random places in 1000 x 1000 mm.
+brenvox::LayerRing squares(int paths) {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> place(0.0, 1000.0);
+    auto* layer = new brenvox::PenLayer;
+    layer->outputKind = MOTRASK_KIND_OUTLINE;
+    for (int i = 0; i < paths; ++i) {
+        auto* path = new brenvox::Path;
+        const double x = place(random), y = place(random);
+        const double corners[5][2] = {{x, y}, {x + 2, y}, {x + 2, y + 2}, {x, y + 2}, {x, y}};
+        for (int c = 0; c < 4; ++c) {
+            auto* stretch = new brenvox::PathPoint;
+            stretch->start.x = corners[c][0];
+            stretch->start.y = corners[c][1];
+            stretch->end.x = corners[c + 1][0];
+            stretch->end.y = corners[c + 1][1];
+            brenvox::ringAppend(path->points, stretch);
+        }
+        path->closed = 1;
+        brenvox::ringAppend(layer->paths, path);
+    }
+    return brenvox::LayerRing(layer);
+}
+
+motrask::MachinePlan plan(brenvox::PenLayer* layers, int shortestPath) {
+    OutputJob job;
+    std::memset(&job, 0, sizeof job);
+    job.layers = brenvox::driverLayers(layers);
+    DriverControl control;
+    std::memset(&control, 0, sizeof control);
+    control.dataCoordinatePosition = 1;
+    control.shortestPath = shortestPath;
+    motrask::MachinePlan result;
+    motrask::planJob(job, control, motrask::Configuration{}, result);
+    return result;
+}
+
+void BM_PlanJob(benchmark::State& state) {
+    brenvox::LayerRing ring = squares(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(plan(ring.head(), 0).steps.size());
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_PlanJob)->Arg(1000)->Arg(100000);
+
+// Nearest first, through the grid of path starts.
+void BM_PlanJobShortestPath(benchmark::State& state) {
+    brenvox::LayerRing ring = squares(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(plan(ring.head(), 1).steps.size());
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_PlanJobShortestPath)->Arg(1000)->Arg(100000);
+
+void BM_WriteAndReadGcode(benchmark::State& state) {
+    brenvox::LayerRing ring = squares(static_cast<int>(state.range(0)));
+    const motrask::MachinePlan written = plan(ring.head(), 0);
+    char folder[] = "/tmp/motrask-bench-XXXXXX";
+    if (!mkdtemp(folder))
+        return;
+    const std::string path = std::string(folder) + "/bench.out";
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        motrask::GcodeWriter writer(path, motrask::Configuration{});
+        std::atomic<bool> stop{false};
+        motrask::runPlan(written, writer, stop, [](int64_t) {});
+        std::ifstream file(path, std::ios::binary);
+        std::ostringstream text;
+        text << file.rdbuf();
+        const std::string gcode = text.str();
+        bytes = gcode.size();
+        motrask::MachinePlan read;
+        motrask::readGcode({reinterpret_cast<const uint8_t*>(gcode.data()), gcode.size()},
+                           motrask::Configuration{}, read);
+        benchmark::DoNotOptimize(read.steps.size());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+    unlink(path.c_str());
+    rmdir(folder);
+}
+BENCHMARK(BM_WriteAndReadGcode)->Arg(1000)->Arg(100000);
+
+} // namespace
+
+BENCHMARK_MAIN();

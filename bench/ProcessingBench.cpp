@@ -1,0 +1,162 @@
+// Whole processing runs on a generated plot drawing of 100k stretches (an outline pen and a
+// sweep pen, 200 x 200 mm at 1016 units per inch), and inner-to-outer ordering of 10k paths.
+#include "output/InnerToOuter.h"
+#include "output/ProcessingRun.h"
+
+#include "model/RingOps.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <fstream>
+#include <random>
+#include <string>
+
+namespace {
+
+using namespace brenvox;
+
+// The peak resident memory of the process so far, in MiB (VmHWM).
+double peakResidentMiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    }
+    return 0.0;
+}
+
+// A closed polygon approximating a circle.
+Path* circle(double cx, double cy, double radius, int corners) {
+    Path* path = makePath(cx + radius, cy, cx + radius * std::cos(2 * M_PI / corners),
+                          cy + radius * std::sin(2 * M_PI / corners));
+    for (int i = 2; i <= corners; ++i) {
+        const double angle = 2 * M_PI * (i % corners) / corners;
+        extendPath(*path, cx + radius * std::cos(angle), cy + radius * std::sin(angle));
+    }
+    return path;
+}
+
+// 8000 x 8000 units: each pen holds 25 x 20 circles of 100 corners (50k stretches per pen),
+// rings of the sweep pen nested two deep so that the sweep fills rings.
+struct GeneratedDrawing {
+    LayerRing layers;
+    std::vector<PenListEntry> penList{{0, 1, 1, "outline"}, {0, 2, 2, "sweep"}};
+    std::unique_ptr<EngraveParamTable> params = std::make_unique<EngraveParamTable>();
+
+    GeneratedDrawing() {
+        for (const uint16_t pen : {uint16_t(1), uint16_t(2)}) {
+            auto* layer = new PenLayer;
+            layer->pen = pen;
+            for (int row = 0; row < 20; ++row) {
+                for (int column = 0; column < 25; ++column) {
+                    const double cx = 160 + 320 * column, cy = 200 + 400 * row;
+                    const double radius = pen == 1 ? 150 : (column + row) % 2 ? 150 : 90;
+                    ringAppend(layer->paths, circle(cx, cy, radius, 100));
+                }
+            }
+            ringAppend(layers.headRef(), layer);
+        }
+        (*params)[1].workMode = 6;
+        (*params)[1].compensation = 0.1f;
+        (*params)[2].workMode = 9;
+        (*params)[2].sweepIncline = 0.5f; // 20 units of slope
+        (*params)[2].sweepDirection = 1;
+    }
+
+    OutputSource source() const {
+        OutputSource s;
+        s.kind = DocumentKind::Vector;
+        s.resolution = 1016;
+        s.layers = layers.head();
+        s.penList = penList;
+        s.params = params.get();
+        return s;
+    }
+};
+
+// Both pens, or with `pen` 1 or 2 only the outline or the sweep pen (the dialog's "分组输出").
+void runWhole(benchmark::State& state, PathOrder order, int pen = 0) {
+    const GeneratedDrawing drawing;
+    const OutputSource source = drawing.source();
+    ProcessingChoices choices;
+    choices.position = 5;
+    choices.pathOrder = order;
+    if (pen != 0) {
+        choices.range = OutputRange::ByGroup;
+        choices.listSelection = pen - 1;
+    }
+    int64_t layers = 0, segments = 0;
+    for (auto _ : state) {
+        LayerRing job;
+        StopRequest never;
+        if (runProcessing(source, job, choices, never).status != RunStatus::Done)
+            state.SkipWithError("run failed");
+        layers = int64_t(ringSize(job.head()));
+        segments = 0;
+        for (const PenLayer& layer : job.nodes()) {
+            if (layer.outputKind == uint8_t(OutputKind::Sweep))
+                segments = int64_t(ringSize(layer.paths->points));
+        }
+        benchmark::DoNotOptimize(job.head());
+    }
+    state.counters["layers"] = double(layers);
+    state.counters["sweepSegments"] = double(segments);
+    state.counters["peakRssMiB"] = peakResidentMiB();
+}
+
+void BM_ProcessingRun100kStretches(benchmark::State& state) {
+    runWhole(state, PathOrder::Original);
+}
+BENCHMARK(BM_ProcessingRun100kStretches)->Unit(benchmark::kMillisecond);
+
+void BM_ProcessingRun100kStretchesInnerToOuter(benchmark::State& state) {
+    runWhole(state, PathOrder::InnerToOuter);
+}
+BENCHMARK(BM_ProcessingRun100kStretchesInnerToOuter)->Unit(benchmark::kMillisecond);
+
+void BM_ProcessingRunOutlinePenOnly(benchmark::State& state) {
+    runWhole(state, PathOrder::Original, 1);
+}
+BENCHMARK(BM_ProcessingRunOutlinePenOnly)->Unit(benchmark::kMillisecond);
+
+void BM_ProcessingRunSweepPenOnly(benchmark::State& state) {
+    runWhole(state, PathOrder::Original, 2);
+}
+BENCHMARK(BM_ProcessingRunSweepPenOnly)->Unit(benchmark::kMillisecond);
+
+// 10k squares: unnested in a 100 x 100 grid, or nested in 100 stacks of 100.
+LayerRing squares(bool nested) {
+    LayerRing ring(new PenLayer);
+    for (int a = 0; a < 100; ++a) {
+        for (int b = 0; b < 100; ++b) {
+            const double x = nested ? 1000.0 * a - b : 20.0 * a;
+            const double y = nested ? -b : 20.0 * b;
+            const double size = nested ? 10.0 + 2 * b : 10.0;
+            Path* path = makePath(x, y, x + size, y);
+            extendPath(*path, x + size, y + size);
+            extendPath(*path, x, y + size);
+            extendPath(*path, x, y);
+            ringAppend(ring.head()->paths, path);
+        }
+    }
+    return ring;
+}
+
+void BM_InnerToOuter10k(benchmark::State& state) {
+    const bool nested = state.range(0) != 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        LayerRing ring = squares(nested);
+        state.ResumeTiming();
+        orderInnerToOuter(*ring.head(), CornerType::TopLeft);
+        benchmark::DoNotOptimize(ring.head());
+    }
+    state.SetLabel(nested ? "nested" : "unnested");
+}
+BENCHMARK(BM_InnerToOuter10k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

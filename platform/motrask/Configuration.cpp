@@ -1,0 +1,143 @@
+// The library's settings.
+#include "Configuration.h"
+
+#include <dlfcn.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace motrask {
+
+namespace {
+
+std::string trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos)
+        return {};
+    const auto last = text.find_last_not_of(" \t\r");
+    return text.substr(first, last - first + 1);
+}
+
+bool readDouble(const std::string& text, double& value) {
+    double parsed = 0.0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(parsed))
+        return false;
+    value = parsed;
+    return true;
+}
+
+template <class I>
+bool readInteger(const std::string& text, I& value) {
+    I parsed = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+    if (error != std::errc() || end != text.data() + text.size())
+        return false;
+    value = parsed;
+    return true;
+}
+
+void readPositive(const std::string& text, double& value) {
+    double parsed = 0.0;
+    if (readDouble(text, parsed) && parsed > 0.0)
+        value = parsed;
+}
+
+void readPower(const std::string& text, int32_t& value) {
+    int32_t parsed = 0;
+    if (readInteger(text, parsed) && parsed >= 0 && parsed <= 10000)
+        value = parsed;
+}
+
+void readSwitch(const std::string& text, bool& value) {
+    if (text == "1" || text == "yes" || text == "on" || text == "true")
+        value = true;
+    else if (text == "0" || text == "no" || text == "off" || text == "false")
+        value = false;
+}
+
+} // namespace
+
+std::string configurationPath() {
+    if (const char* path = std::getenv("MOTRASK_CONFIG"); path && *path)
+        return path;
+    Dl_info info;
+    // The address of a function of this file names the library the file is built into.
+    if (dladdr(reinterpret_cast<void*>(&configurationPath), &info) == 0 || !info.dli_fname)
+        return {};
+    std::string library = info.dli_fname;
+    const auto slash = library.rfind('/');
+    return (slash == std::string::npos ? std::string(".") : library.substr(0, slash)) +
+           "/Motrask.conf";
+}
+
+void applyConfigurationText(const std::string& text, Configuration& configuration) {
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (const auto hash = line.find('#'); hash != std::string::npos)
+            line.erase(hash);
+        const auto equals = line.find('=');
+        if (equals == std::string::npos)
+            continue;
+        const std::string key = trimmed(line.substr(0, equals));
+        const std::string value = trimmed(line.substr(equals + 1));
+        Configuration& c = configuration;
+        if (key == "backend")
+            c.backend = value;
+        else if (key == "log")
+            c.logPath = value;
+        else if (key == "picture")
+            c.picturePath = value;
+        else if (key == "pictureScale")
+            readPositive(value, c.pictureScalePxPerMm);
+        else if (key == "defaultSpeed")
+            readPositive(value, c.defaultSpeedMmPerS);
+        else if (key == "travelSpeed")
+            readPositive(value, c.travelSpeedMmPerS);
+        else if (key == "defaultMaxPower")
+            readPower(value, c.defaultMaxPower);
+        else if (key == "defaultMinPower")
+            readPower(value, c.defaultMinPower);
+        else if (key == "defaultDotTime")
+            readPositive(value, c.defaultDotTimeMs);
+        else if (key == "spindleMax") {
+            int32_t parsed = 0;
+            if (readInteger(value, parsed) && parsed > 0)
+                c.spindleMax = parsed;
+        } else if (key == "mirrorX")
+            readSwitch(value, c.mirrorX);
+        else if (key == "mirrorY")
+            readSwitch(value, c.mirrorY);
+        else if (key == "maxUnits") {
+            int64_t parsed = 0;
+            if (readInteger(value, parsed) && parsed > 0)
+                c.maxUnits = parsed;
+        }
+    }
+    if (configuration.defaultMaxPower < configuration.defaultMinPower)
+        configuration.defaultMaxPower = configuration.defaultMinPower;
+}
+
+Configuration readConfiguration() {
+    Configuration configuration;
+    const std::string path = configurationPath();
+    if (!path.empty()) {
+        std::ifstream file(path);
+        if (file) {
+            std::ostringstream text;
+            text << file.rdbuf();
+            applyConfigurationText(text.str(), configuration);
+        }
+    }
+    if (const char* log = std::getenv("MOTRASK_LOG"); log && *log)
+        configuration.logPath = log;
+    if (const char* picture = std::getenv("MOTRASK_PICTURE"); picture && *picture)
+        configuration.picturePath = picture;
+    return configuration;
+}
+
+} // namespace motrask

@@ -1,0 +1,282 @@
+// The exported functions of the library: calls taken, jobs run on a thread of their own,
+// progress posted to the caller's window.
+#include "CallLog.h"
+#include "Configuration.h"
+#include "FrameCommands.h"
+#include "GcodeFile.h"
+#include "JobPlan.h"
+#include "Motrask.h"
+#include "SimulatedMachine.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace motrask {
+
+namespace {
+
+// Everything the library keeps between calls. One job runs at a time: a call that needs the
+// machine waits for the running job first, QX_StopNow ends it.
+class Library {
+public:
+    ~Library() { stopAndWait(); }
+
+    std::mutex calls; // the calls are serialised
+    std::atomic<MotraskPostMessage> post{nullptr};
+    std::atomic<uint32_t> stateWindow{0};
+    SimulatedMachine machine;
+
+    void startJob(MachinePlan plan, std::unique_ptr<JobSink> fileSink, uint32_t window,
+                  uint32_t message, bool refused);
+    void stopAndWait() {
+        m_stop = true;
+        if (m_worker.joinable())
+            m_worker.join();
+        m_stop = false;
+    }
+    void waitForJob() {
+        if (m_worker.joinable())
+            m_worker.join();
+    }
+    void postTo(uint32_t window, uint32_t message, int64_t first, int64_t second) const {
+        if (const MotraskPostMessage function = post.load(); function && window != 0)
+            function(window, message, first, second);
+    }
+    void postState(int64_t state) const {
+        postTo(stateWindow.load(), MOTRASK_STATE_MESSAGE, state, 0);
+    }
+
+private:
+    std::thread m_worker;
+    std::atomic<bool> m_stop{false};
+};
+
+Library& library() {
+    static Library instance;
+    return instance;
+}
+
+void Library::startJob(MachinePlan plan, std::unique_ptr<JobSink> fileSink, uint32_t window,
+                       uint32_t message, bool refused) {
+    waitForJob();
+    m_worker = std::thread([this, plan = std::move(plan), sink = std::move(fileSink), window,
+                            message, refused]() mutable {
+        if (refused) {
+            postTo(window, message, MOTRASK_PROGRESS_FINISHED, 1);
+            return;
+        }
+        const int64_t total = plan.totalUnits();
+        postTo(window, message, MOTRASK_PROGRESS_TOTAL, total);
+        if (!sink)
+            postState(MOTRASK_STATE_RUNNING);
+        // About a hundred progress messages per job, and the last one at the end.
+        const int64_t every = std::max<int64_t>(total / 100, 1);
+        auto progress = [&](int64_t done) {
+            if (done % every == 0 || done == total)
+                postTo(window, message, MOTRASK_PROGRESS_DONE, done);
+        };
+        JobSink& target = sink ? *sink : static_cast<JobSink&>(machine);
+        const bool ran = runPlan(plan, target, m_stop, progress);
+        if (!sink)
+            postState(MOTRASK_STATE_DONE);
+        postTo(window, message, MOTRASK_PROGRESS_FINISHED, ran ? 0 : 1);
+    });
+}
+
+std::string zeroTerminated(const char* field, std::size_t size) {
+    const void* zero = std::memchr(field, 0, size);
+    return zero ? std::string(field) : std::string();
+}
+
+} // namespace
+
+} // namespace motrask
+
+using namespace motrask;
+
+extern "C" {
+
+MOTRASK_EXPORT int32_t QX_DataProcess(DriverControl* control, void* job) {
+    Library& lib = library();
+    const std::lock_guard lock(lib.calls);
+    const Configuration configuration = readConfiguration();
+    CallLine line("QX_DataProcess");
+    if (!control || !job) {
+        appendToLog(configuration.logPath,
+                    line.add("control", control ? "set" : "null").add("job", job ? "set" : "null"));
+        return 0;
+    }
+    line.add("source", int64_t{control->source})
+        .add("size", int64_t{control->fileJobSize})
+        .add("shortestPath", int64_t{control->shortestPath})
+        .add("position", int64_t{control->dataCoordinatePosition})
+        .add("window", int64_t{control->window})
+        .add("message", int64_t{control->message});
+
+    MachinePlan plan;
+    std::unique_ptr<JobSink> fileSink;
+    bool refused = false;
+    if (control->source == MOTRASK_SOURCE_JOB) {
+        const OutputJob& outputJob = *static_cast<const OutputJob*>(job);
+        const std::string path = zeroTerminated(outputJob.filePath, sizeof outputJob.filePath);
+        line.add("target", int64_t{outputJob.target})
+            .add("port", int64_t{outputJob.port})
+            .add("anchor", int64_t{outputJob.anchorMode})
+            .add("width", outputJob.widthMm)
+            .add("height", outputJob.heightMm)
+            .add("offsetX", outputJob.offsetXMm)
+            .add("offsetY", outputJob.offsetYMm)
+            .add("array", int64_t{outputJob.arrayFlag})
+            .add("rows", int64_t{outputJob.rows})
+            .add("columns", int64_t{outputJob.columns})
+            .add("columnSpacing", outputJob.columnSpacingMm)
+            .add("rowSpacing", outputJob.rowSpacingMm)
+            .add("feedCount", int64_t{outputJob.feedCount})
+            .add("feedLength", outputJob.feedLengthMm)
+            .add("closure", outputJob.closureCompensationMm)
+            .add("file", path);
+        refused = planJob(outputJob, *control, configuration, plan) != PlanStatus::Planned;
+        if (outputJob.target == MOTRASK_TARGET_FILE) {
+            fileSink = std::make_unique<GcodeWriter>(path, configuration);
+            refused = refused || path.empty();
+        }
+    } else if (control->source == MOTRASK_SOURCE_FILE_JOB) {
+        const auto* bytes = static_cast<const uint8_t*>(job);
+        int32_t port = 0;
+        if (control->fileJobSize >= MOTRASK_FILE_JOB_HEADER_SIZE) {
+            std::memcpy(&port, bytes + offsetof(OutputJob, port), sizeof port);
+            const std::span<const uint8_t> outBytes(bytes + MOTRASK_FILE_JOB_HEADER_SIZE,
+                                                    static_cast<std::size_t>(control->fileJobSize) -
+                                                        MOTRASK_FILE_JOB_HEADER_SIZE);
+            // A file that is not one of ours runs nothing and still reports finished.
+            refused = readGcode(outBytes, configuration, plan) == GcodeReadStatus::TooLarge;
+        } else {
+            refused = true;
+        }
+        line.add("port", int64_t{port});
+    } else {
+        appendToLog(configuration.logPath, line);
+        return 0;
+    }
+    appendToLog(configuration.logPath, line);
+    if (!fileSink) {
+        lib.waitForJob();
+        lib.machine.configure(configuration);
+    }
+    lib.startJob(std::move(plan), std::move(fileSink), control->window, control->message, refused);
+    return 1;
+}
+
+MOTRASK_EXPORT int32_t QX_WriteData(int32_t port, const uint8_t* bytes, int32_t count) {
+    Library& lib = library();
+    const std::lock_guard lock(lib.calls);
+    const Configuration configuration = readConfiguration();
+    const std::span<const uint8_t> data(bytes, bytes && count > 0 ? count : 0);
+    appendToLog(configuration.logPath, CallLine("QX_WriteData")
+                                           .add("port", int64_t{port})
+                                           .add("count", int64_t{count})
+                                           .bytes("bytes", data));
+    if (!bytes || count <= 0)
+        return 0;
+    const FrameProgram program = decodeFrameCommands(data);
+    lib.waitForJob();
+    lib.machine.configure(configuration);
+    lib.postState(MOTRASK_STATE_RUNNING);
+    const double speed = program.speedMmPerS.value_or(configuration.travelSpeedMmPerS);
+    const double power = program.maxPower.value_or(0.0);
+    for (const FrameProgram::Move& move : program.moves)
+        lib.machine.axisMove(move.axis + 1, move.micrometres / 1000.0, move.cut, power, speed);
+    lib.machine.endOperations();
+    lib.postState(MOTRASK_STATE_DONE);
+    return program.wellFormed ? 1 : 0;
+}
+
+MOTRASK_EXPORT int32_t QX_SoloAxisMove(int32_t axis, double distanceMm, int32_t laserOn,
+                                       int32_t power, double speedMmPerS, int32_t port,
+                                       int32_t reserved) {
+    Library& lib = library();
+    const std::lock_guard lock(lib.calls);
+    const Configuration configuration = readConfiguration();
+    appendToLog(configuration.logPath, CallLine("QX_SoloAxisMove")
+                                           .add("axis", int64_t{axis})
+                                           .add("distance", distanceMm)
+                                           .add("laser", int64_t{laserOn})
+                                           .add("power", int64_t{power})
+                                           .add("speed", speedMmPerS)
+                                           .add("port", int64_t{port})
+                                           .add("reserved", int64_t{reserved}));
+    lib.waitForJob();
+    lib.machine.configure(configuration);
+    lib.postState(MOTRASK_STATE_RUNNING);
+    const bool moved = lib.machine.axisMove(axis, distanceMm, laserOn != 0,
+                                            std::clamp(power, 0, 10000), speedMmPerS);
+    lib.machine.endOperations();
+    lib.postState(MOTRASK_STATE_DONE);
+    return moved ? 1 : 0;
+}
+
+MOTRASK_EXPORT int32_t QX_SetPos(int32_t code, int32_t pointNumber, int32_t port,
+                                 int32_t reserved) {
+    Library& lib = library();
+    const std::lock_guard lock(lib.calls);
+    appendToLog(readConfiguration().logPath, CallLine("QX_SetPos")
+                                                 .add("code", int64_t{code})
+                                                 .add("point", int64_t{pointNumber})
+                                                 .add("port", int64_t{port})
+                                                 .add("reserved", int64_t{reserved}));
+    lib.waitForJob();
+    return lib.machine.setPosition(code, pointNumber) ? 1 : 0;
+}
+
+MOTRASK_EXPORT int32_t QX_LookMachinePos(int32_t port, int32_t reserved) {
+    Library& lib = library();
+    const std::lock_guard lock(lib.calls);
+    appendToLog(readConfiguration().logPath, CallLine("QX_LookMachinePos")
+                                                 .add("port", int64_t{port})
+                                                 .add("reserved", int64_t{reserved}));
+    lib.waitForJob();
+    return lib.machine.requestPoints() ? 1 : 0;
+}
+
+MOTRASK_EXPORT int32_t QX_GetMachinePosData(MachinePointTable* table, int32_t* ignored) {
+    Library& lib = library();
+    const std::lock_guard lock(lib.calls);
+    appendToLog(readConfiguration().logPath, CallLine("QX_GetMachinePosData")
+                                                 .add("table", table ? "set" : "null")
+                                                 .add("ignored", ignored ? "set" : "null"));
+    if (!table)
+        return 0;
+    if (ignored)
+        *ignored = 0;
+    return lib.machine.readPoints(*table) ? 1 : 0;
+}
+
+MOTRASK_EXPORT int32_t QX_StopNow(void) {
+    Library& lib = library();
+    const std::lock_guard lock(lib.calls);
+    appendToLog(readConfiguration().logPath, CallLine("QX_StopNow"));
+    lib.stopAndWait();
+    return 1;
+}
+
+MOTRASK_EXPORT int32_t QX_GetDataStatus(void) {
+    Library& lib = library();
+    const std::lock_guard lock(lib.calls);
+    appendToLog(readConfiguration().logPath, CallLine("QX_GetDataStatus"));
+    return 0;
+}
+
+MOTRASK_EXPORT void MotraskConnectHost(const MotraskHost* host) {
+    library().post.store(host ? host->postMessage : nullptr);
+}
+
+MOTRASK_EXPORT void MotraskSetStateWindow(uint32_t window) {
+    library().stateWindow.store(window);
+}
+
+} // extern "C"
