@@ -119,9 +119,17 @@ void drawLayers(QPainter& painter, PixelWriter& pixels, const ViewScene& scene,
             const bool candidate = fills && first != last && first->start.x == last->end.x &&
                                    first->start.y == last->end.y;
             QPolygon polygon;
+            // A stretch starts where the one before it ended: its start pixel is the end pixel
+            // already mapped, unless a path breaks that rule.
+            PointRecord mappedEnd = first->start;
+            QPoint lastTo = map(first->start.x, first->start.y);
             for (const PathPoint& point : ringOf(const_cast<PathPoint*>(first))) {
-                const QPoint from = map(point.start.x, point.start.y);
+                const QPoint from = point.start.x == mappedEnd.x && point.start.y == mappedEnd.y
+                                        ? lastTo
+                                        : map(point.start.x, point.start.y);
                 const QPoint to = map(point.end.x, point.end.y);
+                mappedEnd = point.end;
+                lastTo = to;
                 const int dx = to.x() - from.x();
                 const int dy = to.y() - from.y();
                 if (dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1) {
