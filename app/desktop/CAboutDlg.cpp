@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -29,11 +30,17 @@ CAboutDlg::CAboutDlg(QWidget* parent)
     setWindowTitle(QStringLiteral("About Sofware"));
     auto* icon = new QLabel(this);
     icon->setPixmap(QPixmap(QStringLiteral(":/brenvox/icons/brenvox.png")));
-    auto* version = new QLabel(this);
+    // The edition text may be up to 255 bytes without a space: it wraps anywhere.
+    auto* version = new QPlainTextEdit(this);
     version->setObjectName(QString::number(versionLineId));
-    version->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    version->setWordWrap(true);
-    version->setMinimumWidth(260);
+    version->setReadOnly(true);
+    version->setFrameShape(QFrame::NoFrame);
+    version->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    version->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    version->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    version->viewport()->setAutoFillBackground(false);
+    version->setStyleSheet(QStringLiteral("background: transparent"));
+    version->setFixedSize(340, version->fontMetrics().lineSpacing() * 8 + 12);
     auto* fixed = new QLabel(QStringLiteral("Copyright (C) TOLBRID DOZAZ"), this);
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QString::number(okId));

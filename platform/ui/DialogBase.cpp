@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 
 namespace brenvox::platform {
 
@@ -25,6 +26,8 @@ void DialogBase::setControlText(int id, const QString& text) {
         group->setTitle(text);
     else if (auto* edit = qobject_cast<QLineEdit*>(widget))
         edit->setText(text);
+    else if (auto* lines = qobject_cast<QPlainTextEdit*>(widget))
+        lines->setPlainText(text);
 }
 
 QString DialogBase::controlText(int id) const {
@@ -37,6 +40,8 @@ QString DialogBase::controlText(int id) const {
         return group->title();
     if (auto* edit = qobject_cast<QLineEdit*>(widget))
         return edit->text();
+    if (auto* lines = qobject_cast<QPlainTextEdit*>(widget))
+        return lines->toPlainText();
     return {};
 }
 

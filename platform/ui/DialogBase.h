@@ -29,7 +29,8 @@ public:
     T* control(int id) const {
         return findChild<T*>(QString::number(id));
     }
-    // The text of a button, label, group box or edit; nothing for other controls.
+    // The text of a button, label, group box, edit or multi-line text; nothing for other
+    // controls.
     void setControlText(int id, const QString& text);
     QString controlText(int id) const;
     void enableControl(int id, bool enabled);

@@ -415,6 +415,22 @@ int drawAll() {
         box.addRect(QRectF(16, 16, 10, 8));
         cursorStroke(p, box, 1.0);
     });
+    // The program's icon: a laser head over a blue plate, a red beam cutting a curve.
+    ok &= save(QStringLiteral("icons/brenvox.png"), QSize(32, 32), [](QPainter& p) {
+        p.setPen(pen(ink, 1.2));
+        p.setBrush(QColor(60, 110, 200));
+        p.drawRoundedRect(QRectF(2.5, 18.5, 27, 11), 2, 2);
+        p.setBrush(QColor(200, 200, 200));
+        p.drawRect(QRectF(11.5, 2.5, 9, 8));
+        p.setPen(pen(red, 2.0));
+        p.drawLine(QPointF(16, 10.5), QPointF(16, 21));
+        p.setPen(pen(QColor(255, 220, 120), 1.6));
+        QPainterPath cut;
+        cut.moveTo(5, 25);
+        cut.cubicTo(10, 20, 13, 27, 16, 22);
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(cut);
+    });
     return ok ? 0 : 1;
 }
 
