@@ -1,7 +1,7 @@
 // The main window.
 #include "CMainFrame.h"
 
-#include "platform/WindowMessage.h"
+#include "platform/LocalNotify.h"
 #include "platform/ui/MdiChildFrame.h"
 #include "texts/TextTable.h"
 
@@ -75,7 +75,7 @@ void CMainFrame::updateTitle() {
 }
 
 void CMainFrame::onDestroyWindow() {
-    platform::postMessageToWindowTitled("_MachineSetting_", {machineSettingMessage, 1, 0});
+    platform::postToWindowTitled(platform::machineSettingWindowTitle, machineSettingMessage, 1, 0);
 }
 
 } // namespace brenvox

@@ -4,8 +4,8 @@
 #include "app/desktop/CChildFrame.h"
 #include "app/desktop/ShellRegistration.h"
 #include "platform/FileDialogService.h"
+#include "platform/LocalNotify.h"
 #include "platform/ProgramDirectory.h"
-#include "platform/WindowMessage.h"
 #include "platform/ui/ScrollView.h"
 #include "texts/CodePage.h"
 #include "view/CBrenvoxView.h"
@@ -234,16 +234,18 @@ TEST_F(DesktopTest, AFileThatCannotBeOpenedOnTheCommandLineEndsStartUp) {
 }
 
 TEST_F(DesktopTest, ClosingTheMainWindowPosts10921ToMachineSetting) {
-    platform::WindowTitleListener listener("_MachineSetting_");
-    ASSERT_TRUE(listener.isListening());
+    platform::LocalWindowListener listener(platform::machineSettingWindowTitle);
+    ASSERT_TRUE(listener.listening());
     {
         CBrenvoxApp app;
         ASSERT_TRUE(app.InitInstance({}));
         EXPECT_FALSE(listener.receive(0));
         app.brenvoxMainFrame()->close();
-        const std::optional<platform::PostedMessage> message = listener.receive(2000);
+        const auto message = listener.receive(2000);
         ASSERT_TRUE(message);
-        EXPECT_EQ(*message, (platform::PostedMessage{10921, 1, 0}));
+        EXPECT_EQ(message->message, 10921u);
+        EXPECT_EQ(message->first, 1);
+        EXPECT_EQ(message->second, 0);
     }
     // Once: the window is gone, the frame's destruction posts nothing more.
     EXPECT_FALSE(listener.receive(100));
