@@ -8,6 +8,8 @@ packages=(
     qt6-base-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libpolyclipping-dev libfreetype-dev fonts-dejavu-core fonts-droid-fallback
+    fonts-wqy-microhei # the built-in Chinese interface texts render as characters
+    xvfb # screenshots and the desktop program on a machine without a display
     hp2xx # reads the plot files we write in the tests
     bcnc # its G-code parser checks the .out files in the tests
     "$@"

@@ -53,13 +53,38 @@ bool isFillMode(const EngraveParamTable* params, int pen) {
     return mode == 9 || mode == 12;
 }
 
-void drawLayers(QPainter& painter, const ViewScene& scene, const PixelMapping& map,
-                const QRect& visible) {
+// Writes single pixels straight into the image: a stretch whose ends fall on neighbouring
+// pixels paints its start pixel only, as the window system's lines leave out their end. (Qt's
+// own one-pixel lines leave out one end or the other depending on the direction; here the rule
+// is the window system's, the same in every direction.) At the fitted zoom of a big drawing nearly
+// every stretch is such a step, and the painter's cost per line would dominate the repaint.
+class PixelWriter {
+public:
+    // `origin` is the image pixel of painter point (0, 0).
+    PixelWriter(QImage& image, QPoint origin)
+        : m_image(image)
+        , m_origin(origin) {}
+    void setColour(const QColor& colour) { m_rgb = colour.rgb(); }
+    void put(QPoint point) {
+        const int x = point.x() + m_origin.x();
+        const int y = point.y() + m_origin.y();
+        if (x < 0 || y < 0 || x >= m_image.width() || y >= m_image.height())
+            return;
+        reinterpret_cast<QRgb*>(m_image.scanLine(y))[x] = m_rgb;
+    }
+
+private:
+    QImage& m_image;
+    QPoint m_origin;
+    QRgb m_rgb = 0;
+};
+
+void drawLayers(QPainter& painter, PixelWriter& pixels, const ViewScene& scene,
+                const PixelMapping& map, const QRect& visible) {
     if (!scene.layers || !scene.penList)
         return;
     std::vector<QLine> lines;
     lines.reserve(lineBatch);
-    std::vector<QPoint> dots;
     // The visible part with a pixel to spare on every side for the truncation.
     const double left = visible.left() - 1.0;
     const double top = visible.top() - 1.0;
@@ -77,8 +102,8 @@ void drawLayers(QPainter& painter, const ViewScene& scene, const PixelMapping& m
         QPainterPath fill;
         fill.setFillRule(Qt::OddEvenFill);
         painter.setPen(onePixelPen(colour));
+        pixels.setColour(colour);
         lines.clear();
-        dots.clear();
         for (const Path& path : ringOf(layer.paths)) {
             if (!path.points)
                 continue;
@@ -88,17 +113,31 @@ void drawLayers(QPainter& painter, const ViewScene& scene, const PixelMapping& m
             const PathPoint* first = path.points;
             const PathPoint* last = first->prev;
             if (first == last && first->start.x == first->end.x && first->start.y == first->end.y) {
-                dots.push_back(map(first->start.x, first->start.y));
+                pixels.put(map(first->start.x, first->start.y));
                 continue;
             }
             const bool candidate = fills && first != last && first->start.x == last->end.x &&
                                    first->start.y == last->end.y;
             QPolygon polygon;
+            // A stretch starts where the one before it ended: its start pixel is the end pixel
+            // already mapped, unless a path breaks that rule.
+            PointRecord mappedEnd = first->start;
+            QPoint lastTo = map(first->start.x, first->start.y);
             for (const PathPoint& point : ringOf(const_cast<PathPoint*>(first))) {
-                const QPoint from = map(point.start.x, point.start.y);
+                const QPoint from = point.start.x == mappedEnd.x && point.start.y == mappedEnd.y
+                                        ? lastTo
+                                        : map(point.start.x, point.start.y);
                 const QPoint to = map(point.end.x, point.end.y);
-                if (from != to)
+                mappedEnd = point.end;
+                lastTo = to;
+                const int dx = to.x() - from.x();
+                const int dy = to.y() - from.y();
+                if (dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1) {
+                    if (dx != 0 || dy != 0)
+                        pixels.put(from);
+                } else {
                     lines.emplace_back(from, to);
+                }
                 if (candidate)
                     polygon << from;
                 if (lines.size() == lineBatch) {
@@ -111,8 +150,6 @@ void drawLayers(QPainter& painter, const ViewScene& scene, const PixelMapping& m
         }
         if (!lines.empty())
             painter.drawLines(lines.data(), static_cast<int>(lines.size()));
-        if (!dots.empty())
-            painter.drawPoints(dots.data(), static_cast<int>(dots.size()));
         if (!fill.isEmpty())
             painter.fillPath(fill, colour);
     }
@@ -240,7 +277,8 @@ QImage paintVector(const ViewGeometry& geometry, const ViewScene& scene,
     painter.translate(margin, margin);
     const QRect visible(-margin, -margin, client.width() + margin, client.height() + margin);
     const PixelMapping map{geometry.zoom, double(scroll.x()), double(scroll.y()), 0.0, 0.0};
-    drawLayers(painter, scene, map, visible);
+    PixelWriter pixels(image, QPoint(margin, margin));
+    drawLayers(painter, pixels, scene, map, visible);
     const QPoint offset(-margin, -margin);
     drawRectangleAreas(painter, scene, interaction, geometry.zoom, scroll, offset);
     const PixelMapping areaMap{geometry.zoom, double(scroll.x()), double(scroll.y()),
@@ -290,7 +328,8 @@ QImage paintBitmap(const ViewGeometry& geometry, const ViewScene& scene,
     }
     const QPoint offset(remX, remY);
     const PixelMapping map{z, double(sx), double(sy), double(remX), double(remY)};
-    drawLayers(painter, scene, map, image.rect());
+    PixelWriter pixelWriter(image, QPoint(0, 0));
+    drawLayers(painter, pixelWriter, scene, map, image.rect());
     drawRectangleAreas(painter, scene, interaction, z, scroll, offset);
     drawLineAreas(painter, scene, interaction, map, offset);
     drawRubberBand(painter, interaction, offset);

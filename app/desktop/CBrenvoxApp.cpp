@@ -3,6 +3,7 @@
 
 #include "CAboutDlg.h"
 #include "CChildFrame.h"
+#include "DxfOptionWindow.h"
 #include "ImportResolutionWindow.h"
 #include "ShellRegistration.h"
 
@@ -43,6 +44,14 @@ CBrenvoxApp::CBrenvoxApp(const QString& resourcePath)
                                   if (!resolution)
                                       return platform::DialogResult::Cancel;
                                   ImportResolutionWindow window(*resolution, parent);
+                                  return window.runModal();
+                              });
+    m_services.registerDialog(DxfOptionDialog::dialogId,
+                              [](platform::ModalDialog& dialog, QWidget* parent) {
+                                  auto* options = dynamic_cast<DxfOptionDialog*>(&dialog);
+                                  if (!options)
+                                      return platform::DialogResult::Cancel;
+                                  DxfOptionWindow window(*options, parent);
                                   return window.runModal();
                               });
 }

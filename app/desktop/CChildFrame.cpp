@@ -1,6 +1,8 @@
 // The child frame.
 #include "CChildFrame.h"
 
+#include <QMdiArea>
+
 namespace brenvox {
 
 CChildFrame::CChildFrame(std::unique_ptr<platform::Document> document, QWidget* parent)
@@ -23,6 +25,11 @@ void CChildFrame::onTimer(int id) {
         return;
     killTimer(maximiseTimer);
     showMaximized();
+    // A dialog of the opening or a window activation in between may have made another window
+    // active; the new one is the one the operator works on.
+    if (QMdiArea* area = mdiArea())
+        area->setActiveSubWindow(this);
+    raise();
 }
 
 } // namespace brenvox

@@ -45,6 +45,7 @@ MdiChildFrame* DocumentTemplate::openDocumentFile(MdiMainFrame& mainFrame,
     if (ScrollView* view = frame->view())
         view->onInitialUpdate();
     frame->show();
+    frame->raise();
     mainFrame.mdiArea()->setActiveSubWindow(frame);
     return frame;
 }

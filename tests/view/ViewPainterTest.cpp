@@ -110,6 +110,18 @@ TEST(ViewPainterTest, SkippingPathsOutsideTheVisiblePartChangesNoPixel) {
     EXPECT_EQ(part, whole.copy(300, 200, 250, 180));
 }
 
+TEST(ViewPainterTest, AStepToANeighbouringPixelPaintsItsStartOnly) {
+    // Every direction: the stretch from (100, 100) to its neighbour paints (120, 120) only.
+    for (const auto& [dx, dy] :
+         {std::pair{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}}) {
+        SCOPED_TRACE(testing::Message() << dx << "," << dy);
+        VectorScene scene({{1, {{{100, 100}, {100.0 + dx, 100.0 + dy}}}}}, {red});
+        const QImage image = scene.paint();
+        EXPECT_EQ(image.pixel(120, 120), qRgb(255, 0, 0));
+        EXPECT_EQ(image.pixel(120 + dx, 120 + dy), white);
+    }
+}
+
 TEST(ViewPainterTest, RectangleAreasShowGreenHandlesAndADottedOutline) {
     VectorScene scene({{1, {{{0, 0}, {1, 0}}}}}, {red});
     // View units: the drawing point plus 20 at zoom 1; this area covers image 5..105.

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -422,6 +423,42 @@ TEST_F(Cli, OpenBitmapCarvePrintsItsAreas) {
                           QJsonArray{QJsonArray{1, 0.25}}}));
     EXPECT_EQ(printed[QStringLiteral("groups")].toArray(),
               (QJsonArray{QJsonArray{1, 3}, QJsonArray{2, 3}}));
+}
+
+} // namespace
+} // namespace brenvox
+
+namespace brenvox {
+namespace {
+
+TEST_F(Cli, RenderShowsBothPenColoursAndTheFillOfASweepPen) {
+    const QString file = write("two.plt", "IN;SP1;PU0,0;PD2000,0,2000,1000;SP2;PU100,100;"
+                                          "PD300,100,300,300,100,300,100,100;PU;SP0;");
+    openDocument({file}); // start-up writes RegMsg
+    EngraveParamTable table = regMsgCreationTable();
+    table[2].workMode = 9;
+    ASSERT_TRUE(
+        savePenTable(regMsgPath(), table, {{0x000000FF, 1, 1, "red"}, {0x00C00000, 2, 2, "blue"}}));
+    const QString out = QString::fromStdString((m_dir / "two.png").string());
+    const CliRun run = runCli({QStringLiteral("render"), file, out});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QImage image(out);
+    ASSERT_EQ(image.size(), QSize(850, 600));
+    // Fitted at 0.25 with the 20-pixel margin; plot y grows upwards, the view's downwards.
+    EXPECT_EQ(image.pixel(100, 270), qRgb(255, 0, 0)); // pen 1's long line
+    EXPECT_EQ(image.pixel(45, 220), qRgb(0, 0, 192));  // pen 2's outline
+    EXPECT_EQ(image.pixel(70, 220), qRgb(0, 0, 192));  // and its fill
+    EXPECT_EQ(image.pixel(400, 100), qRgb(255, 255, 255));
+
+    const CliRun sized = runCli(
+        {QStringLiteral("render"), file, out, QStringLiteral("--size"), QStringLiteral("300x200")});
+    ASSERT_EQ(sized.exitCode, 0);
+    EXPECT_EQ(QImage(out).size(), QSize(300, 200));
+    EXPECT_EQ(runCli({QStringLiteral("render"), file, out, QStringLiteral("--size"),
+                      QStringLiteral("0x5")})
+                  .exitCode,
+              2);
+    EXPECT_EQ(runCli({QStringLiteral("render"), write("none.txt", "")}).exitCode, 2);
 }
 
 } // namespace

@@ -234,14 +234,15 @@ TEST_F(DesktopTest, AFileThatCannotBeOpenedOnTheCommandLineEndsStartUp) {
 }
 
 TEST_F(DesktopTest, ClosingTheMainWindowPosts10921ToMachineSetting) {
-    platform::LocalWindowListener listener(platform::machineSettingWindowTitle);
+    platform::LocalWindowListener listener("_MachineSetting_");
     ASSERT_TRUE(listener.listening());
     {
         CBrenvoxApp app;
         ASSERT_TRUE(app.InitInstance({}));
         EXPECT_FALSE(listener.receive(0));
         app.brenvoxMainFrame()->close();
-        const auto message = listener.receive(2000);
+        const std::optional<platform::LocalWindowListener::Message> message =
+            listener.receive(2000);
         ASSERT_TRUE(message);
         EXPECT_EQ(message->message, 10921u);
         EXPECT_EQ(message->first, 1);
@@ -264,6 +265,75 @@ TEST_F(DesktopTest, ClosingADocumentStoresItsPenColoursInRegMsg) {
     child->close();
     QTRY_VERIFY(app.brenvoxMainFrame()->childFrames().empty());
     EXPECT_NE(readFile(homeDir() / "RegMsg"), before);
+}
+
+// Every kind of file from the corpus opens in a maximised window, with the dialogs where they
+// belong; with BRENVOX_SCREENSHOTS set, the main window and the dialogs are photographed.
+TEST_F(DesktopTest, CorpusFilesOfEveryKindOpenInMaximisedWindows) {
+    const std::filesystem::path corpus = test::corpusDir();
+    if (corpus.empty())
+        GTEST_SKIP() << "no corpus";
+    CBrenvoxApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    CMainFrame& frame = *app.brenvoxMainFrame();
+    frame.showNormal();
+    frame.resize(1100, 760);
+    frame.activateWindow();
+    QTRY_VERIFY(QApplication::activeWindow() == &frame);
+    // One document window at a time, so that each picture shows its own.
+    frame.childFrames().front()->close();
+    QTRY_VERIFY(frame.childFrames().empty());
+    struct Case {
+        const char* file;
+        DocumentKind kind;
+        int dialog; // the dialog the opening shows, 0 for none
+    };
+    for (const Case c : {Case{"hpgl/vk2bea_dsn_antenna.hpgl", DocumentKind::Vector, 242},
+                         Case{"dxf/librecad_misc_a3.dxf", DocumentKind::Vector, 276},
+                         Case{"dst/embroidermodder_logo.dst", DocumentKind::Vector, 0},
+                         Case{"bmp/kicad_tux_24bit.bmp", DocumentKind::Bitmap, 0}}) {
+        SCOPED_TRACE(c.file);
+        const std::string name = std::filesystem::path(c.file).stem().string();
+        int shown = 0;
+        QStringList texts;
+        if (c.dialog != 0) {
+            test::whenModalOpens([&](QWidget& dialog) {
+                shown = dialog.objectName().toInt();
+                for (const char* id : {"1186", "1002", "1160", "1161", "1"}) {
+                    if (auto* control = dialog.findChild<QWidget*>(id))
+                        texts << (control->property("text").toString() +
+                                  control->property("title").toString());
+                }
+                texts << dialog.windowTitle();
+                test::saveScreenshot(dialog, QStringLiteral("dialog%1").arg(shown));
+                dialog.findChild<QAbstractButton*>("1")->click();
+            });
+        }
+        auto* child = static_cast<CChildFrame*>(app.openDocumentFile((corpus / c.file).string()));
+        ASSERT_NE(child, nullptr);
+        EXPECT_EQ(shown, c.dialog);
+        if (c.dialog == 242) {
+            EXPECT_EQ(texts, (QStringList{"分辨率", "其他", "关闭", QString(QChar(0x200B))}));
+        } else if (c.dialog == 276) {
+            EXPECT_EQ(texts, (QStringList{"输出标注", "输出文字", "关闭", "选择输出"}));
+        }
+        EXPECT_EQ(child->brenvoxDocument().kind(), c.kind);
+        QTRY_VERIFY(child->isMaximized());
+        auto* view = static_cast<CBrenvoxView*>(child->view());
+        // Something of the drawing shows: not every pixel has the background's colour.
+        const QImage image = view->paintedImage();
+        const QRgb background = image.pixel(image.width() - 1, image.height() - 1);
+        bool drawn = false;
+        for (int y = 0; y < image.height() && !drawn; y += 2)
+            for (int x = 0; x < image.width() && !drawn; x += 2)
+                drawn = image.pixel(x, y) != background;
+        EXPECT_TRUE(drawn);
+        QTRY_VERIFY(frame.mdiArea()->activeSubWindow() == child);
+        QTest::qWait(50);
+        test::saveScreenshot(frame, QString::fromStdString("main_" + name));
+        child->close();
+        QTRY_VERIFY(frame.childFrames().empty());
+    }
 }
 
 TEST_F(DesktopTest, TheCarveFileTypeIsRegisteredOnlyWhenMissing) {

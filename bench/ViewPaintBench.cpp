@@ -1,0 +1,94 @@
+// Repainting the view: a drawing of many stretches at the fitted zoom, and zoomed in.
+#include "view/ViewGeometry.h"
+#include "view/ViewPainter.h"
+
+#include "model/Ring.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+namespace {
+
+using namespace brenvox;
+
+// A drawing of `stretches` stretches in paths of 20 on four pens, spread over 20000 x 14000
+// drawing units: short random walks, every fourth path closed, as plot files bring them.
+LayerRing makeDrawing(int stretches) {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> place(0.0, 1.0);
+    std::uniform_real_distribution<double> step(-40.0, 40.0);
+    PenLayer* head = nullptr;
+    constexpr int perPath = 20;
+    for (int pen = 1; pen <= 4; ++pen) {
+        auto* layer = new PenLayer;
+        layer->pen = static_cast<uint16_t>(pen);
+        ringAppend(head, layer);
+    }
+    PenLayer* layer = head;
+    for (int made = 0, path = 0; made < stretches; made += perPath, ++path) {
+        auto* p = new Path;
+        double x = place(random) * 20000.0;
+        double y = place(random) * 14000.0;
+        const double startX = x;
+        const double startY = y;
+        p->boxMin = {x, y};
+        p->boxMax = {x, y};
+        for (int i = 0; i < perPath; ++i) {
+            auto* point = new PathPoint;
+            point->start = {x, y};
+            const bool last = i + 1 == perPath && path % 4 == 0;
+            x = last ? startX : x + step(random);
+            y = last ? startY : y + step(random);
+            point->end = {x, y};
+            ringAppend(p->points, point);
+            p->boxMin = {std::min(p->boxMin.x, x), std::min(p->boxMin.y, y)};
+            p->boxMax = {std::max(p->boxMax.x, x), std::max(p->boxMax.y, y)};
+        }
+        p->closed = path % 4 == 0;
+        ringAppend(layer->paths, p);
+        layer = layer->next;
+    }
+    return LayerRing(head);
+}
+
+void paintDrawing(benchmark::State& state, int zoomIns) {
+    const LayerRing drawing = makeDrawing(static_cast<int>(state.range(0)));
+    std::vector<PenListEntry> pens;
+    for (int pen = 1; pen <= 4; ++pen)
+        pens.push_back({0x0000FFu << (pen % 3 * 8), pen, pen, "pen"});
+    EngraveParamTable params{};
+    params[2].workMode = 9;
+    ViewGeometry geometry;
+    firstUpdateVector(geometry, drawing.head());
+    std::vector<DRect> rectangles;
+    std::vector<DPoint> points;
+    for (int i = 0; i < zoomIns; ++i)
+        zoomIn(geometry, rectangles, points);
+    ViewScene scene;
+    scene.layers = drawing.head();
+    scene.penList = &pens;
+    scene.params = &params;
+    // Zoomed in, the window looks at the middle of the drawing.
+    const QSize total = scrollSizes(geometry, ScrollMargin::Standard).total;
+    const QPoint scroll =
+        zoomIns == 0 ? QPoint(0, 0) : QPoint(total.width() / 2 - 425, total.height() / 2 - 300);
+    for (auto _ : state) {
+        QImage image = paintView(geometry, scene, {}, QSize(850, 600), scroll);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.counters["stretches"] = double(state.range(0));
+}
+
+void BM_RepaintFitted(benchmark::State& state) {
+    paintDrawing(state, 0);
+}
+void BM_RepaintZoomedIn8(benchmark::State& state) {
+    paintDrawing(state, 3);
+}
+
+} // namespace
+
+BENCHMARK(BM_RepaintFitted)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintZoomedIn8)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
