@@ -60,21 +60,28 @@ bool isFillMode(const EngraveParamTable* params, int pen) {
 // every stretch is such a step, and the painter's cost per line would dominate the repaint.
 class PixelWriter {
 public:
-    // `origin` is the image pixel of painter point (0, 0).
+    // `origin` is the image pixel of painter point (0, 0). The image must stay unshared while
+    // the writer lives (its bits are fetched once).
     PixelWriter(QImage& image, QPoint origin)
-        : m_image(image)
+        : m_bits(image.bits())
+        , m_stride(image.bytesPerLine())
+        , m_width(image.width())
+        , m_height(image.height())
         , m_origin(origin) {}
     void setColour(const QColor& colour) { m_rgb = colour.rgb(); }
     void put(QPoint point) {
         const int x = point.x() + m_origin.x();
         const int y = point.y() + m_origin.y();
-        if (x < 0 || y < 0 || x >= m_image.width() || y >= m_image.height())
+        if (x < 0 || y < 0 || x >= m_width || y >= m_height)
             return;
-        reinterpret_cast<QRgb*>(m_image.scanLine(y))[x] = m_rgb;
+        reinterpret_cast<QRgb*>(m_bits + std::ptrdiff_t(y) * m_stride)[x] = m_rgb;
     }
 
 private:
-    QImage& m_image;
+    uchar* m_bits;
+    qsizetype m_stride;
+    int m_width;
+    int m_height;
     QPoint m_origin;
     QRgb m_rgb = 0;
 };
