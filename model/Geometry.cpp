@@ -3,6 +3,7 @@
 
 #include "Numeric.h"
 #include "Ring.h"
+#include "RingOps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -70,20 +71,9 @@ void fitBox(Path& path) {
 }
 
 void mirrorAboutVertical(int32_t pivotX, PenLayer* layers, std::span<IntPoint> points) {
-    const double axisTwice = 2.0 * pivotX;
     for (IntPoint& point : points)
         point.x = clampToInt32(2 * int64_t(pivotX) - point.x);
-    for (PenLayer& layer : ringOf(layers)) {
-        for (Path& path : ringOf(layer.paths)) {
-            for (PathPoint& stretch : ringOf(path.points)) {
-                stretch.start.x = axisTwice - stretch.start.x;
-                stretch.end.x = axisTwice - stretch.end.x;
-            }
-            const double oldMinX = path.boxMin.x;
-            path.boxMin.x = axisTwice - path.boxMax.x;
-            path.boxMax.x = axisTwice - oldMinX;
-        }
-    }
+    mirrorDrawingX(layers, pivotX);
 }
 
 void turn(IntPoint pivot, double cosine, double sine, PenLayer* layers,

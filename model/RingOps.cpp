@@ -130,6 +130,21 @@ void scaleDrawing(PenLayer* head, double factor) {
     }
 }
 
+void mirrorDrawingX(PenLayer* head, double axisX) {
+    const double axisTwice = 2.0 * axisX;
+    for (PenLayer& layer : ringOf(head)) {
+        for (Path& path : ringOf(layer.paths)) {
+            for (PathPoint& stretch : ringOf(path.points)) {
+                stretch.start.x = axisTwice - stretch.start.x;
+                stretch.end.x = axisTwice - stretch.end.x;
+            }
+            const double oldMinX = path.boxMin.x;
+            path.boxMin.x = axisTwice - path.boxMax.x;
+            path.boxMax.x = axisTwice - oldMinX;
+        }
+    }
+}
+
 Path* makePath(double x1, double y1, double x2, double y2) {
     auto* path = new Path;
     auto* point = new PathPoint;

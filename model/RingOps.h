@@ -39,6 +39,9 @@ void pruneEmptyLayers(PenLayer*& head);
 // Multiplies every coordinate (both box corners, both points of every stretch) by the factor.
 void scaleDrawing(PenLayer* head, double factor);
 
+// Mirrors every point and box of the drawing about the vertical line x = `axisX`.
+void mirrorDrawingX(PenLayer* head, double axisX);
+
 // A new path holding one stretch from (x1, y1) to (x2, y2) with its box fitted.
 Path* makePath(double x1, double y1, double x2, double y2);
 

@@ -2,6 +2,7 @@
 #include "Placement.h"
 
 #include "model/Ring.h"
+#include "model/RingOps.h"
 
 #include <cmath>
 #include <utility>
@@ -139,18 +140,7 @@ Placement placeOutput(PenLayer* layers, const DrawingBox& box, double unitsPerMm
 
     if (mirror == OutputMirror::On) {
         // Flipped within the data's own extent: [0, w] or [-w / 2, w / 2].
-        const double axisTwice = 2.0 * offsetX + w;
-        for (PenLayer& layer : ringOf(layers)) {
-            for (Path& path : ringOf(layer.paths)) {
-                for (PathPoint& stretch : ringOf(path.points)) {
-                    stretch.start.x = axisTwice - stretch.start.x;
-                    stretch.end.x = axisTwice - stretch.end.x;
-                }
-                const double oldMinX = path.boxMin.x;
-                path.boxMin.x = axisTwice - path.boxMax.x;
-                path.boxMax.x = axisTwice - oldMinX;
-            }
-        }
+        mirrorDrawingX(layers, offsetX + w / 2.0);
     }
 
     placement.status = PlacementStatus::Placed;
