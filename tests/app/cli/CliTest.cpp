@@ -1,4 +1,5 @@
 // brenvox-cli open, run as a process: exit status, messages and the document JSON.
+#include "CliRun.h"
 #include "app/CarveFile.h"
 #include "params/InterfaceSettings.h"
 #include "params/ParameterFiles.h"
@@ -13,7 +14,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 
 #include <cmath>
 #include <filesystem>
@@ -23,23 +23,8 @@
 namespace brenvox {
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    QByteArray out;
-    QString err;
-};
-
-CliRun runCli(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral(BRENVOX_CLI_PATH), arguments);
-    CliRun run;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.exitCode = process.exitCode();
-    run.out = process.readAllStandardOutput();
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
+using test::CliRun;
+using test::runCli;
 
 class Cli : public testing::Test {
 protected:

@@ -1,4 +1,5 @@
 // brenvox-cli open on DXF files: the two DXF flags answer the option dialog.
+#include "CliRun.h"
 #include "params/InterfaceSettings.h"
 #include "params/ParameterFiles.h"
 #include "support/DxfText.h"
@@ -9,7 +10,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 
 namespace brenvox {
 namespace {
@@ -21,15 +21,11 @@ struct CliOpening {
 };
 
 CliOpening openWithCli(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral(BRENVOX_CLI_PATH),
-                  QStringList{QStringLiteral("open")} << arguments);
+    const test::CliRun cli = test::runCli(QStringList{QStringLiteral("open")} << arguments);
     CliOpening run;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.exitCode = process.exitCode();
-    run.document = QJsonDocument::fromJson(process.readAllStandardOutput()).object();
-    run.err = QString::fromUtf8(process.readAllStandardError());
+    run.exitCode = cli.exitCode;
+    run.document = QJsonDocument::fromJson(cli.out).object();
+    run.err = cli.err;
     return run;
 }
 

@@ -1,5 +1,6 @@
 // brenvox-cli process, send and frame, run as processes: .out files that an independent G-code
 // parser accepts, sending them on the simulated machine, the frame trace.
+#include "CliRun.h"
 #include "support/BmpFiles.h"
 #include "support/TestSupport.h"
 
@@ -8,7 +9,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 
 #include <algorithm>
 #include <filesystem>
@@ -19,24 +19,11 @@
 namespace brenvox {
 namespace {
 
-struct ProcessRun {
-    int exitCode = -1;
-    QByteArray out;
-    QString err;
-};
+using ProcessRun = test::CliRun;
 
 ProcessRun run(const QString& program, const QStringList& arguments,
                const QStringList& extraEnvironment = {}) {
-    QProcess process;
-    process.setEnvironment(QProcess::systemEnvironment() + extraEnvironment);
-    process.start(program, arguments);
-    ProcessRun result;
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
-        return result;
-    result.exitCode = process.exitCode();
-    result.out = process.readAllStandardOutput();
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
+    return test::runProgram(program, arguments, extraEnvironment);
 }
 
 // What bCNC's G-code module saw in a file: its complaints and the box of the laser-on moves.

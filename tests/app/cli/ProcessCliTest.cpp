@@ -1,5 +1,6 @@
 // brenvox-cli process, run as a process: the output JSON of plot files with an outline pen and
 // a sweep pen, of a picture, and the choices of the engraving output dialog.
+#include "CliRun.h"
 #include "params/ParameterFiles.h"
 #include "params/RegMsg.h"
 #include "support/BmpFiles.h"
@@ -10,7 +11,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 
 #include <filesystem>
 #include <string>
@@ -18,23 +18,8 @@
 namespace brenvox {
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    QByteArray out;
-    QString err;
-};
-
-CliRun runCli(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral(BRENVOX_CLI_PATH), arguments);
-    CliRun run;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.exitCode = process.exitCode();
-    run.out = process.readAllStandardOutput();
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
+using test::CliRun;
+using test::runCli;
 
 // Pen 1 draws outlines, pen 2 sweeps one way horizontally at 254 lines per inch (a line every
 // 4 units), pen 3 has no output.
