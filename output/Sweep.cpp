@@ -77,6 +77,21 @@ int32_t pelsPerMetre(double unitsPerInch) {
     return saturatingCast<int32_t>(unitsPerInch * 1000.0 / 25.4);
 }
 
+// Scans the prepared raster into a new path of sweep segments; its box is left to the caller.
+// Done with the path in `path`, or Stopped or Empty with nothing allocated.
+RasterStatus scanIntoPath(Raster& raster, const ScanSettings& settings, StopRequest* stop,
+                          Path*& path) {
+    PointRing segments;
+    scanRaster(raster, settings, segments.headRef());
+    if (stopped(stop))
+        return RasterStatus::Stopped;
+    if (!segments)
+        return RasterStatus::Empty;
+    path = new Path;
+    path->points = segments.release();
+    return RasterStatus::Done;
+}
+
 } // namespace
 
 void removeOpenPaths(PenLayer*& layer) {
@@ -172,15 +187,10 @@ RasterStatus sweepVectorLayer(const PenLayer& layer, double resolutionDpi,
     settings.direction = pen.sweepDirection;
     settings.slope = slopePx > 0 ? SlopeFlag::On : SlopeFlag::Off;
     settings.position = position;
-    PointRing segments;
-    scanRaster(raster, settings, segments.headRef());
-    if (stopped(stop))
-        return RasterStatus::Stopped;
-    if (!segments)
-        return RasterStatus::Empty;
-
-    auto* path = new Path;
-    path->points = segments.release();
+    Path* path = nullptr;
+    if (const RasterStatus status = scanIntoPath(raster, settings, stop, path);
+        status != RasterStatus::Done)
+        return status;
     path->boxMin.x = double(raster.originX);
     path->boxMin.y = double(raster.originY);
     path->boxMax.x = double(raster.originX) + double(raster.header.width - 1);
@@ -213,15 +223,10 @@ RasterStatus sweepPictureRaster(Raster& raster, const EngraveParamRecord& record
     settings.direction = record.sweepDirection;
     settings.slope = slopePx > 0 ? SlopeFlag::On : SlopeFlag::Off;
     settings.position = position;
-    PointRing segments;
-    scanRaster(raster, settings, segments.headRef());
-    if (stopped(stop))
-        return RasterStatus::Stopped;
-    if (!segments)
-        return RasterStatus::Empty;
-
-    auto* path = new Path;
-    path->points = segments.release();
+    Path* path = nullptr;
+    if (const RasterStatus status = scanIntoPath(raster, settings, stop, path);
+        status != RasterStatus::Done)
+        return status;
     fitBoxToPoints(*path);
     sweep.reset(path);
     return RasterStatus::Done;

@@ -17,20 +17,13 @@ ExitStatus runOpen(std::span<const std::string> arguments, std::string& error) {
     std::vector<std::string> positional;
     if (!takeOpenFlags(arguments, flags, positional, error))
         return ExitStatus::BadUsage;
-    for (const std::string& argument : positional) {
-        if (argument.size() > 1 && argument.front() == '-') {
-            error = "unknown option " + argument;
-            return ExitStatus::BadUsage;
-        }
-    }
-    if (positional.size() != 1) {
-        error = positional.empty() ? "open needs a FILE" : "open takes one FILE";
+    std::string file;
+    if (!takeSingleFile(positional, "open", file, error))
         return ExitStatus::BadUsage;
-    }
 
     const FlagDialogs dialogs(flags);
     CBrenvoxDoc document;
-    if (!platform::openDocumentFile(document, positional.front()))
+    if (!platform::openDocumentFile(document, file))
         return ExitStatus::Failed;
     return writeStandardOutput(documentJson(document)) ? ExitStatus::Success : ExitStatus::Failed;
 }

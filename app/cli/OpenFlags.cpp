@@ -86,4 +86,20 @@ platform::DialogResult FlagDialogs::exec(platform::ModalDialog& dialog) {
     return platform::DialogResult::Cancel;
 }
 
+bool takeSingleFile(const std::vector<std::string>& remaining, std::string_view verb,
+                    std::string& file, std::string& error) {
+    for (const std::string& argument : remaining) {
+        if (argument.size() > 1 && argument.front() == '-') {
+            error = "unknown option " + argument;
+            return false;
+        }
+    }
+    if (remaining.size() != 1) {
+        error = std::string(verb) + (remaining.empty() ? " needs a FILE" : " takes one FILE");
+        return false;
+    }
+    file = remaining.front();
+    return true;
+}
+
 } // namespace brenvox::cli

@@ -33,6 +33,11 @@ std::string_view openFlagsUsage();
 bool takeOpenFlags(std::span<const std::string> arguments, OpenFlags& flags,
                    std::vector<std::string>& remaining, std::string& error);
 
+// Checks what is left after a verb's flags: no option among it and exactly one FILE, which is
+// stored in `file`. False with a reason in `error` otherwise ("VERB needs a FILE", ...).
+bool takeSingleFile(const std::vector<std::string>& remaining, std::string_view verb,
+                    std::string& file, std::string& error);
+
 // The whole text as a decimal integer in the range of int (an optional "+" first), or nothing.
 std::optional<int> parseInteger(std::string_view text);
 

@@ -125,21 +125,12 @@ ExitStatus runProcess(std::span<const std::string> arguments, std::string& error
     std::vector<std::string> positional;
     if (!takeProcessOptions(arguments, options, positional, error))
         return ExitStatus::BadUsage;
-    for (const std::string& argument : positional) {
-        if (argument.size() > 1 && argument.front() == '-') {
-            error = "unknown option " + argument;
-            return ExitStatus::BadUsage;
-        }
-    }
-    if (positional.size() != 1) {
-        error = positional.empty() ? "process needs a FILE" : "process takes one FILE";
+    if (!takeSingleFile(positional, "process", options.file, error))
         return ExitStatus::BadUsage;
-    }
     if (!options.json) {
         error = "process needs --json";
         return ExitStatus::BadUsage;
     }
-    options.file = positional.front();
 
     ProcessedDocument processed;
     const ExitStatus status = processFile(options, processed);
