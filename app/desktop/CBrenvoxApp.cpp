@@ -3,9 +3,9 @@
 
 #include "CAboutDlg.h"
 #include "CChildFrame.h"
+#include "ShellRegistration.h"
 #include "document/windows/DxfOptionWindow.h"
 #include "params/windows/ImportResolutionWindow.h"
-#include "ShellRegistration.h"
 
 #include "document/BrenvoxDoc.h"
 #include "platform/FileDialogService.h"
