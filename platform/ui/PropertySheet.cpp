@@ -80,10 +80,10 @@ DialogResult PropertySheet::exec(QWidget* parent) {
         m_tabs->addTab(new QWidget, page->title());
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto* ok = new QPushButton(QStringLiteral("OK"), &window);
+    auto* ok = new QPushButton(m_okText, &window);
     ok->setObjectName(QStringLiteral("1"));
     ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), &window);
+    auto* cancel = new QPushButton(m_cancelText, &window);
     cancel->setObjectName(QStringLiteral("2"));
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
