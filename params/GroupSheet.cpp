@@ -70,8 +70,8 @@ void GroupSheet::createPage1() {
     const double yppm = m_picture.yPelsPerMeter > 0 ? m_picture.yPelsPerMeter : 1;
     m_blockMm.clear();
     for (const DRect& r : m_blocks.rectangles) {
-        m_blockMm.push_back({r.left * 1000.0 / xppm, r.top * 1000.0 / yppm,
-                             r.right * 1000.0 / xppm, r.bottom * 1000.0 / yppm});
+        m_blockMm.push_back({r.left * 1000.0 / xppm, r.top * 1000.0 / yppm, r.right * 1000.0 / xppm,
+                             r.bottom * 1000.0 / yppm});
     }
     std::size_t start = 0;
     for (const int32_t count : m_blocks.lineCounts) {
@@ -88,9 +88,8 @@ void GroupSheet::createPage1() {
                    std::max(box[3], p.y)};
         }
         start += n;
-        m_blockMm.push_back(
-            {box[0] * 1000.0 / xppm, box[1] * 1000.0 / yppm, box[2] * 1000.0 / xppm,
-             box[3] * 1000.0 / yppm});
+        m_blockMm.push_back({box[0] * 1000.0 / xppm, box[1] * 1000.0 / yppm, box[2] * 1000.0 / xppm,
+                             box[3] * 1000.0 / yppm});
     }
 
     const int blocks = m_blocks.count();
@@ -247,9 +246,9 @@ std::vector<int> GroupSheet::groupsInUse() const {
         if (m_working[std::size_t(g)].useCount == 0)
             continue;
         if (!m_filter.empty()) {
-            const bool holdsFiltered = std::any_of(m_list.begin(), m_list.end(), [&](const auto& e) {
-                return e.second == g && offersBlock(e.first);
-            });
+            const bool holdsFiltered =
+                std::any_of(m_list.begin(), m_list.end(),
+                            [&](const auto& e) { return e.second == g && offersBlock(e.first); });
             if (!holdsFiltered)
                 continue;
         }
@@ -356,9 +355,16 @@ void GroupSheet::editPage2Precision(const QString& text) {
 
 SheetPageView GroupSheet::page2View() const {
     SheetPageView view;
-    static constexpr std::pair<int, int> labels[] = {
-        {1186, 1}, {1187, 2}, {1188, 3}, {1189, 4}, {outlineRadioId, 5}, {originalRadioId, 6},
-        {intaglioRadioId, 7}, {reliefRadioId, 8}, {1195, 9}, {1191, 9}};
+    static constexpr std::pair<int, int> labels[] = {{1186, 1},
+                                                     {1187, 2},
+                                                     {1188, 3},
+                                                     {1189, 4},
+                                                     {outlineRadioId, 5},
+                                                     {originalRadioId, 6},
+                                                     {intaglioRadioId, 7},
+                                                     {reliefRadioId, 8},
+                                                     {1195, 9},
+                                                     {1191, 9}};
     for (const auto& [id, entry] : labels)
         view[id].text = interfaceText(12, entry);
     QStringList items{interfaceText(12, 10)};

@@ -65,11 +65,10 @@ bool sameRecord(const EngraveParamRecord& a, const EngraveParamRecord& b) {
 }
 
 bool samePens(const std::vector<PenListEntry>& a, const std::vector<PenListEntry>& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](const PenListEntry& x, const PenListEntry& y) {
-                          return x.colour == y.colour && x.pen == y.pen && x.order == y.order &&
-                                 x.name == y.name;
-                      });
+    return std::equal(
+        a.begin(), a.end(), b.begin(), b.end(), [](const PenListEntry& x, const PenListEntry& y) {
+            return x.colour == y.colour && x.pen == y.pen && x.order == y.order && x.name == y.name;
+        });
 }
 
 float notNegative(double value) {
@@ -145,8 +144,8 @@ SheetPageView PltPage1::view() const {
     view[orderLabelId].text = interfaceText(5, 4);
     std::vector<SheetListRow>& rows = view.lists[listId];
     for (const PenListEntry& entry : m_pens) {
-        rows.push_back({QStringLiteral(" %1 ").arg(entry.pen), nameOf(entry),
-                        rgbText(entry.colour), QStringLiteral(" %1 ").arg(entry.order)});
+        rows.push_back({QStringLiteral(" %1 ").arg(entry.pen), nameOf(entry), rgbText(entry.colour),
+                        QStringLiteral(" %1 ").arg(entry.order)});
     }
     view[listId].current = m_row;
     if (m_row >= 0) {
@@ -313,9 +312,9 @@ SheetPageView PltPage2::view() const {
     SheetPageView view;
     addPenCombo(view, 6);
     static constexpr std::pair<int, int> labels[] = {
-        {1187, 2}, {1188, 3},  {1189, 4},  {1160, 5},  {1161, 6},  {1162, 7},
-        {1190, 8}, {1126, 9},  {1191, 10}, {1132, 11}, {1192, 12}, {1133, 13},
-        {1134, 14}, {1193, 15}, {1194, 15}, {1301, 16}, {1302, 17}, {1303, 18}, {1304, 19}};
+        {1187, 2},  {1188, 3},  {1189, 4},  {1160, 5},  {1161, 6},  {1162, 7},  {1190, 8},
+        {1126, 9},  {1191, 10}, {1132, 11}, {1192, 12}, {1133, 13}, {1134, 14}, {1193, 15},
+        {1194, 15}, {1301, 16}, {1302, 17}, {1303, 18}, {1304, 19}};
     for (const auto& [id, entry] : labels)
         view[id].text = interfaceText(6, entry);
     view[precisionLimitId].text = QStringLiteral("0–2000");
@@ -496,8 +495,7 @@ void PenSheet::cancel() {
     for (const PenListEntry& entry : m_viewPens) {
         if (entry.pen < 0 || entry.pen >= EngraveParamCount)
             continue;
-        copyPenFields(m_document[std::size_t(entry.pen)], m_working[std::size_t(entry.pen)],
-                      m_use);
+        copyPenFields(m_document[std::size_t(entry.pen)], m_working[std::size_t(entry.pen)], m_use);
     }
     m_viewPens = m_savedPens;
 }

@@ -14,10 +14,10 @@ namespace brenvox {
 // The state of one control of a page, by what the control is. A window shows it without
 // storing anything: only the operator's own edits reach the page's logic.
 struct SheetControl {
-    QString text;                // label, button, group box, edit, or the shown text of a combo
+    QString text; // label, button, group box, edit, or the shown text of a combo
     bool enabled = true;
-    std::optional<bool> checked; // check boxes and radio buttons
-    std::optional<int> current;  // combo item or list row; -1 is none
+    std::optional<bool> checked;      // check boxes and radio buttons
+    std::optional<int> current;       // combo item or list row; -1 is none
     std::optional<QStringList> items; // combo items
 };
 

@@ -76,8 +76,8 @@ void WholeSheet::open() {
 void WholeSheet::settlePage2() {
     m_depthStash.reset();
     m_customSpeed = leadingNumber(text(customSpeedEditId)) != 0.0;
-    m_topDepth = leadingNumber(text(topDepthEditId)) >= 0.01 ||
-                 leadingNumber(text(depthEditId)) >= 0.01;
+    m_topDepth =
+        leadingNumber(text(topDepthEditId)) >= 0.01 || leadingNumber(text(depthEditId)) >= 0.01;
 }
 
 bool WholeSheet::confirm() {
@@ -173,10 +173,17 @@ void WholeSheet::editText(int controlId, const QString& value) {
 
 SheetPageView WholeSheet::page1View() const {
     SheetPageView view;
-    static constexpr std::pair<int, int> labels[] = {
-        {1186, 1}, {outlineRadioId, 2}, {intaglioRadioId, 3}, {originalRadioId, 4},
-        {reliefRadioId, 5}, {dottingCheckId, 6}, {1162, 7}, {1190, 8}, {1195, 9}, {1191, 10},
-        {reliefFrameCheckId, 11}};
+    static constexpr std::pair<int, int> labels[] = {{1186, 1},
+                                                     {outlineRadioId, 2},
+                                                     {intaglioRadioId, 3},
+                                                     {originalRadioId, 4},
+                                                     {reliefRadioId, 5},
+                                                     {dottingCheckId, 6},
+                                                     {1162, 7},
+                                                     {1190, 8},
+                                                     {1195, 9},
+                                                     {1191, 10},
+                                                     {reliefFrameCheckId, 11}};
     for (const auto& [id, entry] : labels)
         view[id].text = interfaceText(8, entry);
     const int radios[] = {outlineRadioId, originalRadioId, intaglioRadioId, reliefRadioId};
@@ -202,10 +209,17 @@ SheetPageView WholeSheet::page1View() const {
 
 SheetPageView WholeSheet::page2View() const {
     SheetPageView view;
-    static constexpr std::pair<int, int> labels[] = {
-        {1186, 1}, {defaultSpeedRadioId, 2}, {customSpeedRadioId, 3}, {1189, 4},
-        {defaultDepthRadioId, 5}, {topDepthRadioId, 6}, {1162, 7}, {1190, 8}, {1093, 9},
-        {1191, 10}, {1132, 11}};
+    static constexpr std::pair<int, int> labels[] = {{1186, 1},
+                                                     {defaultSpeedRadioId, 2},
+                                                     {customSpeedRadioId, 3},
+                                                     {1189, 4},
+                                                     {defaultDepthRadioId, 5},
+                                                     {topDepthRadioId, 6},
+                                                     {1162, 7},
+                                                     {1190, 8},
+                                                     {1093, 9},
+                                                     {1191, 10},
+                                                     {1132, 11}};
     for (const auto& [id, entry] : labels)
         view[id].text = interfaceText(9, entry);
     view[topDepthUnitId].text = interfaceText(9, 9);
@@ -235,15 +249,14 @@ SheetPageView WholeSheet::page3View() const {
     const int height = millimetres(m_picture.height, m_picture.yPelsPerMeter);
     const int width = millimetres(m_picture.width, m_picture.xPelsPerMeter);
     const int dpi = int(std::trunc(m_picture.xPelsPerMeter * 0.0254 + 0.5));
-    view[heightEditId].text = QString::number(height) + QLatin1Char('(') + interfaceText(10, 5) +
-                              QLatin1Char(')');
+    view[heightEditId].text =
+        QString::number(height) + QLatin1Char('(') + interfaceText(10, 5) + QLatin1Char(')');
     view[widthEditId].text =
         QString::number(width) + QLatin1Char('(') + interfaceText(10, 6) + QLatin1Char(')');
-    view[resolutionEditId].text = QString::number(m_picture.xPelsPerMeter) +
-                                  interfaceText(10, 7) + QLatin1Char('(') + QString::number(dpi) +
-                                  QStringLiteral("dpi)");
-    view[machineEditId].text = QStringLiteral("39370") + interfaceText(10, 8) +
-                               QStringLiteral("(1000dpi)");
+    view[resolutionEditId].text = QString::number(m_picture.xPelsPerMeter) + interfaceText(10, 7) +
+                                  QLatin1Char('(') + QString::number(dpi) + QStringLiteral("dpi)");
+    view[machineEditId].text =
+        QStringLiteral("39370") + interfaceText(10, 8) + QStringLiteral("(1000dpi)");
     for (const int id : {heightEditId, widthEditId, resolutionEditId, machineEditId})
         view[id].enabled = true;
     return view;

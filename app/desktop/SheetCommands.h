@@ -11,8 +11,8 @@ namespace brenvox {
 class CBrenvoxView;
 class CChildFrame;
 
-inline constexpr int commandWholeSettings = 32796;  // Shift+W, Alt+W
-inline constexpr int commandGroupSettings = 32797;  // Shift+X, Alt+X
+inline constexpr int commandWholeSettings = 32796; // Shift+W, Alt+W
+inline constexpr int commandGroupSettings = 32797; // Shift+X, Alt+X
 inline constexpr int commandImportSettings = 32837;
 
 // Registers the three commands and their enabling on a document window's frame, which finds

@@ -272,8 +272,8 @@ void CGroupPage3::createControls(QWidget& page) {
         m_sheet.setTopDepth(id == 1);
         refresh();
     });
-    for (const int id : {G::inclineEditId, G::customSpeedEditId, G::topDepthEditId,
-                         G::depthEditId}) {
+    for (const int id :
+         {G::inclineEditId, G::customSpeedEditId, G::topDepthEditId, G::depthEditId}) {
         QObject::connect(control<QLineEdit>(id), &QLineEdit::textEdited, &page,
                          [this, id](const QString& text) {
                              m_sheet.editPage3Text(id, text);

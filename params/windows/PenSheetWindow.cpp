@@ -216,8 +216,10 @@ void CPltPage2::createControls(QWidget& page) {
                          refresh();
                      });
     const std::pair<int, void (PltPage2::*)(bool)> checks[] = {
-        {P::noOutputCheckId, &PltPage2::setNoOutput}, {P::outlineCheckId, &PltPage2::setOutline},
-        {P::sweepCheckId, &PltPage2::setSweep},       {P::dottingCheckId, &PltPage2::setDotting},
+        {P::noOutputCheckId, &PltPage2::setNoOutput},
+        {P::outlineCheckId, &PltPage2::setOutline},
+        {P::sweepCheckId, &PltPage2::setSweep},
+        {P::dottingCheckId, &PltPage2::setDotting},
         {P::halftoneCheckId, &PltPage2::setHalftone}};
     for (const auto& [id, set] : checks) {
         QObject::connect(control<QCheckBox>(id), &QCheckBox::clicked, &page,
@@ -236,9 +238,9 @@ void CPltPage2::createControls(QWidget& page) {
                          logic.chooseHalftoneShape(index);
                          refresh();
                      });
-    for (const int id : {P::precisionEditId, P::dotTimeEditId, P::dotRangeEditId,
-                         P::outlineSpeedEditId, P::sweepSpeedEditId, P::halftoneSizeEditId,
-                         P::halftoneSpacingEditId}) {
+    for (const int id :
+         {P::precisionEditId, P::dotTimeEditId, P::dotRangeEditId, P::outlineSpeedEditId,
+          P::sweepSpeedEditId, P::halftoneSizeEditId, P::halftoneSpacingEditId}) {
         QObject::connect(control<QLineEdit>(id), &QLineEdit::textEdited, &page,
                          [this, &logic, id](const QString& text) {
                              logic.editText(id, text);
@@ -303,8 +305,8 @@ void CPltPage3::createControls(QWidget& page) {
                          logic.setDefaultDepth(checked);
                          refresh();
                      });
-    for (const int id : {P::compensationEditId, P::minDepthEditId, P::maxDepthEditId,
-                         P::inclineEditId}) {
+    for (const int id :
+         {P::compensationEditId, P::minDepthEditId, P::maxDepthEditId, P::inclineEditId}) {
         QObject::connect(control<QLineEdit>(id), &QLineEdit::textEdited, &page,
                          [this, &logic, id](const QString& text) {
                              logic.editText(id, text);

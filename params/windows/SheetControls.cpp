@@ -93,7 +93,8 @@ void showPageView(QWidget& page, const SheetPageView& view) {
             if (edit->text() != state.text)
                 edit->setText(state.text);
         } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-            if (button->text() != state.text && !(state.text.isEmpty() && qobject_cast<QRadioButton*>(widget)))
+            if (button->text() != state.text &&
+                !(state.text.isEmpty() && qobject_cast<QRadioButton*>(widget)))
                 button->setText(state.text);
             if (state.checked && button->isChecked() != *state.checked) {
                 // A radio of an exclusive group cannot be unchecked on its own.

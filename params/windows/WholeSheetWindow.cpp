@@ -178,8 +178,7 @@ CWholePage3::CWholePage3(WholeSheet& sheet)
 
 void CWholePage3::createControls(QWidget& page) {
     auto* grid = new QGridLayout(&page);
-    const int edits[4] = {W::heightEditId, W::widthEditId, W::resolutionEditId,
-                          W::machineEditId};
+    const int edits[4] = {W::heightEditId, W::widthEditId, W::resolutionEditId, W::machineEditId};
     for (int i = 0; i < 4; ++i) {
         grid->addWidget(makeLabel(&page, W::infoLabelIds[i]), i, 0);
         QLineEdit* edit = makeEdit(&page, edits[i], 220);

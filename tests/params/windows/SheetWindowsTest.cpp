@@ -63,6 +63,7 @@ protected:
     static QWidget& showPage(QWidget& sheet, int index) {
         auto* tabs = sheet.findChild<QTabWidget*>();
         tabs->setCurrentIndex(index);
+        QCoreApplication::processEvents();
         return *tabs->widget(index);
     }
     template <class T = QWidget>
@@ -87,9 +88,7 @@ protected:
         emit combo.activated(index);
     }
     // A click of the operator: the button must be enabled to react.
-    static void click(QWidget& page, int id) {
-        at<QAbstractButton>(page, id).click();
-    }
+    static void click(QWidget& page, int id) { at<QAbstractButton>(page, id).click(); }
 
     static CBrenvoxView& activeView(CMainFrame& frame) {
         auto* child = static_cast<CChildFrame*>(frame.childFrames().back());
@@ -102,7 +101,8 @@ protected:
         platform::ScriptedFileDialogService files;
         files.answer(platform::FileDialogChoice{path, 0});
         frame.commands().execute(commandFileSave);
-        const test::CliRun run = test::runCli({QStringLiteral("open"), QString::fromStdString(path)});
+        const test::CliRun run =
+            test::runCli({QStringLiteral("open"), QString::fromStdString(path)});
         EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
         return QJsonDocument::fromJson(run.out).object();
     }
@@ -113,9 +113,8 @@ TEST_F(SheetWindowsTest, PenSheetFromWholeSettingsStoresOnlyWhatIsTypedAndSavesI
     test::writeFile(plot, "IN;SP1;PU0,0;PD4000,0,4000,3000,0,3000,0,0;SP2;PU1500,0;"
                           "PD1500,1800,2500,1800,2500,0;PU;");
     CBrenvoxApp app;
-    test::whenModalOpens([](QWidget& dialog) {
-        dialog.findChild<QAbstractButton*>(QStringLiteral("1"))->click();
-    });
+    test::whenModalOpens(
+        [](QWidget& dialog) { dialog.findChild<QAbstractButton*>(QStringLiteral("1"))->click(); });
     ASSERT_TRUE(app.InitInstance({QString::fromStdString(plot.string())}));
     CMainFrame& frame = *app.brenvoxMainFrame();
     CBrenvoxView& view = activeView(frame);
@@ -214,9 +213,9 @@ std::filesystem::path bitmapCarve(const EngraveParamTable& table) {
     areas.groups = {{1, 1}};
     const std::vector<uint8_t> appendix = bitmapAppendix(table, areas);
     const std::filesystem::path path = test::makeTempDir("bitmap") / "picture.carve";
-    test::writeFile(path, test::makeBmp(fields) +
-                              std::string(reinterpret_cast<const char*>(appendix.data()),
-                                          appendix.size()));
+    test::writeFile(
+        path, test::makeBmp(fields) +
+                  std::string(reinterpret_cast<const char*>(appendix.data()), appendix.size()));
     return path;
 }
 
@@ -249,7 +248,8 @@ TEST_F(SheetWindowsTest, WholeSheetKeepsWhatAPageNeverShownHoldsAndLimitsOnOk) {
         type(p1, 1008, QStringLiteral("-2"));
         test::saveScreenshot(sheet, QStringLiteral("whole-sheet-page1"));
         QWidget& p3 = showPage(sheet, 2);
-        EXPECT_EQ(at<QLineEdit>(p3, 1177).text(), QStringLiteral("51(") + interfaceText(10, 6) + ")");
+        EXPECT_EQ(at<QLineEdit>(p3, 1177).text(),
+                  QStringLiteral("51(") + interfaceText(10, 6) + ")");
         EXPECT_EQ(at<QLineEdit>(p3, 1175).text(),
                   QStringLiteral("3937") + interfaceText(10, 7) + QStringLiteral("(100dpi)"));
         test::saveScreenshot(sheet, QStringLiteral("whole-sheet-page3"));
@@ -275,7 +275,8 @@ TEST_F(SheetWindowsTest, WholeSheetKeepsWhatAPageNeverShownHoldsAndLimitsOnOk) {
     });
     frame.commands().execute(commandWholeSettings);
 
-    const QJsonObject record = saveAndOpen(frame, "whole.carve")["params"].toObject()["0"].toObject();
+    const QJsonObject record =
+        saveAndOpen(frame, "whole.carve")["params"].toObject()["0"].toObject();
     EXPECT_EQ(record["workMode"].toInt(), 5);
     EXPECT_EQ(record["sweepDirection"].toInt(), 3);
     EXPECT_EQ(record["scanPrecision"].toInt(), 2000);
