@@ -5,7 +5,7 @@
 #include "OpenCommand.h"
 #include "ProcessCommand.h"
 
-#include "app/BrenvoxDoc.h"
+#include "document/BrenvoxDoc.h"
 #include "machine/DriverLibrary.h"
 #include "machine/OutputJobFilling.h"
 #include "machine/OutputProgress.h"

@@ -1,7 +1,7 @@
 // ASCII DXF parsing: group-code pairs, sections, tables, blocks and entities into a DxfModel.
 #include "DxfModel.h"
 
-#include "model/Numeric.h"
+#include "Saturate.h"
 
 #include <algorithm>
 #include <charconv>
@@ -120,7 +120,7 @@ int toInt(std::string_view text, int fallback = 0) {
     if (error == std::errc() && end == text.data() + text.size())
         return static_cast<int>(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
     const double real = toReal(text, fallback);
-    return brenvox::saturatingCast<int>(real);
+    return plodrex::saturate<int>(real);
 }
 
 double degrees(double value) {
