@@ -130,6 +130,18 @@ TEST_F(PenFixture, WorkMethodChecksFollowTheModeAndEditsAreLimited) {
     EXPECT_EQ(working[1].dotTime, -2.5f); // stored as typed
     // The typed text stays what the edit shows.
     EXPECT_EQ(page.view().find(PltPage2::halftoneSizeEditId)->text, QStringLiteral("60"));
+
+    // Records of imported plot layers keep their halftone fields: the controls stay off.
+    working[1].workMode = 9;
+    working[1].halftone = 1;
+    for (const PenSheetUse use : {PenSheetUse::WholeSettings, PenSheetUse::ImportSettings}) {
+        PltPage2 variant(working, use);
+        variant.create(pens);
+        variant.show();
+        const bool whole = use == PenSheetUse::WholeSettings;
+        EXPECT_EQ(variant.view().find(PltPage2::halftoneCheckId)->enabled, whole);
+        EXPECT_EQ(variant.view().find(PltPage2::halftoneSizeEditId)->enabled, whole);
+    }
 }
 
 TEST_F(PenFixture, DepthPageLimitsAndShowingAPenWithoutOutputStoresNothing) {

@@ -143,6 +143,8 @@ TEST_F(SheetWindowsTest, PenSheetFromWholeSettingsStoresOnlyWhatIsTypedAndSavesI
         test::saveScreenshot(sheet, QStringLiteral("pen-sheet-page1"));
 
         QWidget& p2 = showPage(sheet, 1);
+        // The page's controls are made when it is first shown, and shown with it.
+        EXPECT_TRUE(at(p2, 1125).isVisible());
         // Pen 1 works with mode 6 (outline) from RegMsg: the sweep controls are off.
         EXPECT_TRUE(at<QCheckBox>(p2, 1161).isChecked());
         EXPECT_FALSE(at<QLineEdit>(p2, 1128).isEnabled());
