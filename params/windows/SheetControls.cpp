@@ -3,6 +3,7 @@
 
 #include "texts/TextTable.h"
 
+#include <QButtonGroup>
 #include <QHeaderView>
 #include <QListWidget>
 #include <QSignalBlocker>
@@ -98,10 +99,16 @@ void showPageView(QWidget& page, const SheetPageView& view) {
                 button->setText(state.text);
             if (state.checked && button->isChecked() != *state.checked) {
                 // A radio of an exclusive group cannot be unchecked on its own.
-                const bool exclusive = button->autoExclusive();
+                QButtonGroup* group = button->group();
+                const bool groupExclusive = group && group->exclusive();
+                const bool autoExclusive = button->autoExclusive();
+                if (group)
+                    group->setExclusive(false);
                 button->setAutoExclusive(false);
                 button->setChecked(*state.checked);
-                button->setAutoExclusive(exclusive);
+                button->setAutoExclusive(autoExclusive);
+                if (group)
+                    group->setExclusive(groupExclusive);
             }
         } else if (auto* label = qobject_cast<QLabel*>(widget)) {
             if (label->text() != state.text)

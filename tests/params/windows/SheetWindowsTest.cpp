@@ -326,6 +326,13 @@ TEST_F(SheetWindowsTest, GroupSheetAssignsABlockAndItsGroupSettingsAreSaved) {
         type(p2, 1037, QStringLiteral("5000"));
         click(p2, 1002);
         test::saveScreenshot(sheet, QStringLiteral("group-sheet-page2"));
+        // Shown again, the page starts with no group and no mode chosen.
+        showPage(sheet, 0);
+        showPage(sheet, 1);
+        EXPECT_FALSE(at<QRadioButton>(p2, 1002).isChecked());
+        EXPECT_FALSE(at<QRadioButton>(p2, 1002).isEnabled());
+        choose(p2, 1036, 2);
+        EXPECT_TRUE(at<QRadioButton>(p2, 1002).isChecked());
 
         QWidget& p3 = showPage(sheet, 2);
         choose(p3, 1036, 1);
