@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -23,6 +24,32 @@ double dialogReal(std::string_view text) {
     const std::string copy(text);
     const double value = std::strtod(copy.c_str(), nullptr);
     return std::isnan(value) ? 0.0 : value;
+}
+
+namespace {
+
+std::string formatted(const char* format, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+} // namespace
+
+OutputDialogTexts openingDialogTexts(double widthMm, double heightMm,
+                                     const InterfaceSettings& settings) {
+    OutputDialogTexts texts;
+    texts.rowSpacing = std::to_string(static_cast<int>(heightMm + 1));
+    texts.columnSpacing = std::to_string(static_cast<int>(widthMm + 1));
+    texts.feedLength = formatted("%.2f", dialogInteger(texts.rowSpacing));
+    texts.closureCompensation =
+        formatted("%.2f", std::clamp(settings.closureCompensation, -1.0, 1.0));
+    texts.portSelection = std::clamp(settings.port - 1, 0, 7);
+    return texts;
+}
+
+std::string feedLengthText(std::string_view rows, std::string_view rowSpacing) {
+    return formatted("%.2f", static_cast<double>(dialogInteger(rows)) * dialogInteger(rowSpacing));
 }
 
 void fillOutputJob(const OutputDialogTexts& texts, OutputJob& job) {
