@@ -185,14 +185,14 @@ void CPltPage2::createControls(QWidget& page) {
     QGroupBox* dotting = makeGroup(&page, 1190);
     auto* dottingLayout = new QGridLayout(dotting);
     dottingLayout->addWidget(makeCheck(dotting, P::dottingCheckId), 0, 0, 1, 2);
-    addRow(dottingLayout, 1, makeLabel(dotting, 1191), makeEdit(dotting, P::dotTimeEditId));
-    addRow(dottingLayout, 2, makeLabel(dotting, 1132), makeEdit(dotting, P::dotRangeEditId));
+    addRow(dottingLayout, 1, makeLabel(dotting, 1191), makeEdit(dotting, P::dotTimeEditId, 70));
+    addRow(dottingLayout, 2, makeLabel(dotting, 1132), makeEdit(dotting, P::dotRangeEditId, 70));
     middle->addWidget(dotting);
     QGroupBox* speeds = makeGroup(&page, 1192);
     auto* speedLayout = new QGridLayout(speeds);
-    addRow(speedLayout, 0, makeLabel(speeds, 1133), makeEdit(speeds, P::outlineSpeedEditId),
+    addRow(speedLayout, 0, makeLabel(speeds, 1133), makeEdit(speeds, P::outlineSpeedEditId, 70),
            makeLabel(speeds, 1193), makeNote(speeds, P::outlineSpeedLimitId));
-    addRow(speedLayout, 1, makeLabel(speeds, 1134), makeEdit(speeds, P::sweepSpeedEditId),
+    addRow(speedLayout, 1, makeLabel(speeds, 1134), makeEdit(speeds, P::sweepSpeedEditId, 70),
            makeLabel(speeds, 1194), makeNote(speeds, P::sweepSpeedLimitId));
     middle->addWidget(speeds);
     layout->addLayout(middle);

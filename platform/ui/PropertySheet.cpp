@@ -59,8 +59,11 @@ void PropertySheet::showPage(int index) {
                 layout->activate();
             // A page larger than the ones before widens the sheet; it never shrinks under the
             // operator.
-            if (m_window)
+            if (m_window) {
+                if (QLayout* outer = m_window->layout())
+                    outer->invalidate();
                 m_window->resize(m_window->size().expandedTo(m_window->sizeHint()));
+            }
         }
         page->onCreated();
     }

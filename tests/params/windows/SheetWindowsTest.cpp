@@ -63,7 +63,8 @@ protected:
     static QWidget& showPage(QWidget& sheet, int index) {
         auto* tabs = sheet.findChild<QTabWidget*>();
         tabs->setCurrentIndex(index);
-        QCoreApplication::processEvents();
+        // The layouts settle in the event loop, as they do before the operator sees the page.
+        QTest::qWait(20);
         return *tabs->widget(index);
     }
     template <class T = QWidget>
