@@ -305,10 +305,11 @@ void CBrenvoxView::keyPressEvent(QKeyEvent* event) {
     platform::ScrollView::keyPressEvent(event);
 }
 
-void CBrenvoxView::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && m_selection.buttonDown)
+bool CBrenvoxView::event(QEvent* event) {
+    // Another window came to the front (a message box, another program): the mouse is gone.
+    if (event->type() == QEvent::WindowDeactivate && m_selection.buttonDown)
         abandonDrag(AbandonReason::MouseLost);
-    platform::ScrollView::changeEvent(event);
+    return platform::ScrollView::event(event);
 }
 
 void CBrenvoxView::hideEvent(QHideEvent* event) {

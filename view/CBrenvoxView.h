@@ -121,7 +121,7 @@ protected:
     void onMouseMove(QPoint client, Qt::MouseButtons buttons) override;
     QCursor cursorAt(QPoint client) const override;
     void keyPressEvent(QKeyEvent* event) override;
-    void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
