@@ -5,18 +5,19 @@
 
 namespace brenvox {
 
-std::vector<int32_t> blocksAt(const BlockAreas& areas, double zoom, QPoint point) {
+std::vector<int32_t> blocksAt(std::span<const DRect> rectangles, std::span<const DPoint> linePoints,
+                              std::span<const int32_t> linePointCounts, double zoom, QPoint point) {
     std::vector<int32_t> blocks;
     int32_t number = 0;
-    for (const DRect& area : areas.rectangles) {
+    for (const DRect& area : rectangles) {
         ++number;
         const ZoomedEdges e = zoomedEdges(area, zoom);
         if (inEdges(e.left, e.top, e.right, e.bottom, point))
             blocks.push_back(number);
     }
-    for (const LineAreaSpan& span : lineAreaSpans(areas.linePoints, areas.linePointCounts)) {
+    for (const LineAreaSpan& span : lineAreaSpans(linePoints, linePointCounts)) {
         ++number;
-        if (scaledPolygon(areas.linePoints, span, zoom).containsPoint(point, Qt::OddEvenFill))
+        if (scaledPolygon(linePoints, span, zoom).containsPoint(point, Qt::OddEvenFill))
             blocks.push_back(number);
     }
     return blocks;
@@ -40,7 +41,8 @@ void resetToGroupDefaults(EngraveParamRecord& record) {
 std::vector<int32_t> removeBlocksAt(const BlockAreas& areas, std::vector<GroupEntry>& groups,
                                     EngraveParamTable& workingParams,
                                     EngraveParamTable* documentParams, double zoom, QPoint point) {
-    const std::vector<int32_t> removed = blocksAt(areas, zoom, point);
+    const std::vector<int32_t> removed =
+        blocksAt(areas.rectangles, areas.linePoints, areas.linePointCounts, zoom, point);
     if (removed.empty())
         return removed;
     const auto rectangleCount = static_cast<int32_t>(areas.rectangles.size());

@@ -9,6 +9,7 @@
 #include <QPoint>
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace brenvox {
@@ -25,7 +26,8 @@ struct BlockAreas {
 // The block numbers under `point`: each rectangle area whose truncated zoomed rectangle holds it
 // (left and top included), then each line area whose truncated zoomed polygon holds it under the
 // alternate rule. In block order.
-std::vector<int32_t> blocksAt(const BlockAreas& areas, double zoom, QPoint point);
+std::vector<int32_t> blocksAt(std::span<const DRect> rectangles, std::span<const DPoint> linePoints,
+                              std::span<const int32_t> linePointCounts, double zoom, QPoint point);
 
 // Resets a group record to the group defaults: useCount 0, workMode 5, sweepDirection 1,
 // sweepIncline 0, scanPrecision 96, maxDepth 100, minDepth 0, compensation 0, dotting 1, dotTime 0,

@@ -170,8 +170,8 @@ void CBrenvoxView::removeBlock() {
 }
 
 std::vector<int32_t> CBrenvoxView::blocksAtContextMenuPoint() const {
-    auto& document = const_cast<CBrenvoxDoc&>(m_document);
-    return blocksAt({document.rectangles(), document.linePoints(), document.linePointCounts()},
+    const CBrenvoxDoc& document = m_document;
+    return blocksAt(document.rectangles(), document.linePoints(), document.linePointCounts(),
                     m_geometry.zoom, m_selection.contextMenuPoint);
 }
 
@@ -195,8 +195,18 @@ void CBrenvoxView::invalidateDrawing() {
 }
 
 CBrenvoxView::BaseKey CBrenvoxView::baseKey() const {
-    return {m_geometry.zoom, scrollPosition(), clientSize(), m_geometry.pictureBounds,
-            m_generation};
+    // What the layers are painted with besides the geometry: the ring, each pen's colour and
+    // whether its closed paths fill (a confirmed pen sheet changes those without telling).
+    std::size_t drawing = std::hash<const void*>{}(m_drawing.workingLayers());
+    const EngraveParamTable* params = m_document.params();
+    for (const PenListEntry& entry : m_drawing.workingPenList()) {
+        uint64_t mode = 0;
+        if (params && entry.pen >= 0 && entry.pen < EngraveParamCount)
+            mode = (*params)[static_cast<std::size_t>(entry.pen)].workMode;
+        drawing = drawing * 1099511628211u ^ (uint64_t(entry.colour) << 8 | mode);
+    }
+    return {m_geometry.zoom,          scrollPosition(), clientSize(),
+            m_geometry.pictureBounds, m_generation,     drawing};
 }
 
 const QImage& CBrenvoxView::base() const {

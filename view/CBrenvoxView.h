@@ -102,7 +102,9 @@ public:
     // Ends a drag or polygon in progress as when the window loses the mouse.
     void abandonDrag(AbandonReason reason);
 
-    // Drawing data changed outside the tools: the kept picture and layers are painted anew.
+    // Drawing data changed outside the tools (paths edited, moved to other pens): the kept
+    // picture and layers are painted anew. Changes of the ring's head, the pen colours and the
+    // pens' work modes are noticed without it.
     void invalidateDrawing();
 
     // What the view paints now, as the window shows it.
@@ -145,6 +147,7 @@ private:
         QSize client;
         PictureBounds bounds;
         unsigned generation = 0;
+        std::size_t drawing = 0;
         bool operator==(const BaseKey&) const = default;
     };
     BaseKey baseKey() const;

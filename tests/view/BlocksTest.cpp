@@ -111,9 +111,10 @@ TEST(RemoveBlock, ThePointIsInZoomedPixels) {
 TEST(BlocksAt, RectanglesThenLineAreasInBlockOrder) {
     Picture p;
     p.rectangles.push_back({40, 240, 60, 260}); // block 3, inside P1 (now block 4)
-    EXPECT_EQ(blocksAt(p.areas(), 1.0, {50, 250}), (std::vector<int32_t>{3, 4}));
-    EXPECT_EQ(blocksAt(p.areas(), 1.0, {0, 0}), std::vector<int32_t>{1});
-    EXPECT_TRUE(blocksAt(p.areas(), 1.0, {150, 250}).empty());
+    EXPECT_EQ(blocksAt(p.rectangles, p.points, p.counts, 1.0, {50, 250}),
+              (std::vector<int32_t>{3, 4}));
+    EXPECT_EQ(blocksAt(p.rectangles, p.points, p.counts, 1.0, {0, 0}), std::vector<int32_t>{1});
+    EXPECT_TRUE(blocksAt(p.rectangles, p.points, p.counts, 1.0, {150, 250}).empty());
 }
 
 } // namespace
