@@ -44,8 +44,17 @@ private:
             context.linePointCounts.pop_back();
         context.linePointCounts.push_back(state.polygonInProgress);
         const PictureBounds& bounds = context.geometry.pictureBounds;
-        if (!inEdges(bounds.left, bounds.top, bounds.right, bounds.bottom, context.zoomed(client)))
-            removePolygonInProgress(context); // a click off the picture cancels the polygon
+        if (!inEdges(bounds.left, bounds.top, bounds.right, bounds.bottom,
+                     context.zoomed(client))) {
+            // A click off the picture cancels the polygon; as its first corner it changes nothing.
+            if (state.polygonInProgress == 1) {
+                context.linePoints.pop_back();
+                context.linePointCounts.pop_back();
+                state.polygonInProgress = 0;
+                return;
+            }
+            removePolygonInProgress(context);
+        }
         context.effects.repaintAll = true;
         context.markModified();
     }

@@ -349,6 +349,11 @@ TEST(LineAreaTool, BitmapPolygonsFollowEachOtherAndAClickOffThePictureCancelsOne
     EXPECT_EQ(desk.counts, std::vector<int32_t>{3});
     EXPECT_EQ(desk.points.size(), 3u);
     EXPECT_EQ(desk.state.polygonInProgress, 0);
+    // Off the picture as a first corner it changes nothing at all.
+    EXPECT_FALSE(desk.press({350, 100}).modified);
+    desk.release({350, 100});
+    EXPECT_EQ(desk.counts, std::vector<int32_t>{3});
+    EXPECT_EQ(desk.points.size(), 3u);
     // Zoomed, the corner is in picture pixels.
     desk.geometry.zoom = 2.0f;
     desk.click({101, 51});
