@@ -99,8 +99,8 @@ QPolygon scaledPolygon(std::span<const DPoint> points, LineAreaSpan span, double
 int hitLineArea(std::span<const DPoint> points, std::span<const int32_t> counts, double scale,
                 QPoint point, Qt::FillRule rule);
 
-// A resize or move of a rectangle area by handle: `current` is the area's edges times the zoom,
-// `press` the press rectangle (area units), `pointerShift` the pointer's movement since the
+// A resize or move of a rectangle area by handle: `current` is the area and `press` the press
+// rectangle (both area units), `pointerShift` the pointer's movement since the
 // press and `step` its movement since the last message (both client pixels). Returns the new
 // zoomed edges; the corner handles keep the press rectangle's proportions with the opposite
 // corner fixed. A press rectangle without width or height gives no change for the corners.
