@@ -96,17 +96,22 @@ void openImportSettings(CBrenvoxView& view, QWidget* parent) {
         openPenSheet(view, PenSheetUse::ImportSettings, parent);
 }
 
-void openGroupSettings(CBrenvoxView& view, std::vector<int32_t> filter, QWidget* parent) {
+bool runGroupSheet(CBrenvoxView& view, std::span<const int32_t> filter, QWidget* parent) {
     CBrenvoxDoc& document = view.brenvoxDocument();
     if (document.kind() != DocumentKind::Bitmap || !document.params())
-        return;
+        return false;
     SheetBlocks blocks{document.rectangles(), document.linePoints(), document.linePointCounts()};
     ViewDrawing& drawing = view.drawing();
     GroupSheet logic(drawing.params(), *document.params(), drawing.groups(), std::move(blocks),
-                     pictureFacts(document), std::move(filter));
+                     pictureFacts(document), std::vector<int32_t>(filter.begin(), filter.end()));
     CGroupSheet sheet(logic, pictureImage(document));
-    markModified(view, sheet.run(parent));
-    drawing.blockFilter().clear();
+    return sheet.run(parent);
+}
+
+void installGroupSheet() {
+    CBrenvoxView::setGroupSheetRunner([](CBrenvoxView& view, std::span<const int32_t> filter) {
+        return runGroupSheet(view, filter, view.window());
+    });
 }
 
 void registerSheetCommands(CChildFrame& frame) {
@@ -122,14 +127,6 @@ void registerSheetCommands(CChildFrame& frame) {
         CBrenvoxView* view = viewOf(frame);
         state.enabled = view && view->brenvoxDocument().kind() == DocumentKind::Bitmap &&
                         !view->drawing().penList().empty();
-    });
-    frame.onCommand(commandGroupSettings, [&frame] {
-        if (CBrenvoxView* view = viewOf(frame))
-            openGroupSettings(*view, {}, frame.window());
-    });
-    frame.onUpdateCommand(commandGroupSettings, [&frame](platform::CommandState& state) {
-        CBrenvoxView* view = viewOf(frame);
-        state.enabled = view && view->brenvoxDocument().kind() == DocumentKind::Bitmap;
     });
 }
 
