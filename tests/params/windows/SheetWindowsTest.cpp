@@ -365,5 +365,33 @@ TEST_F(SheetWindowsTest, GroupSheetAssignsABlockAndItsGroupSettingsAreSaved) {
               (QJsonArray{QJsonArray{1, 1}, QJsonArray{2, 2}}));
 }
 
+TEST_F(SheetWindowsTest, GroupSettingsAtAPointOffersTheBlocksThereOnly) {
+    EngraveParamTable table;
+    table[1].useCount = 1;
+    CBrenvoxApp app;
+    ASSERT_TRUE(app.InitInstance({QString::fromStdString(bitmapCarve(table).string())}));
+    CMainFrame& frame = *app.brenvoxMainFrame();
+    CBrenvoxView& view = activeView(frame);
+    const double zoom = view.geometry().zoom;
+    // Inside block 2 only.
+    view.setContextMenuPoint(QPoint(int(100 * zoom), int(50 * zoom)));
+    QStringList blocks;
+    int groupsOffered = -1;
+    test::whenModalOpens([&](QWidget& sheet) {
+        auto& combo = at<QComboBox>(*page(sheet, 0), 1036);
+        for (int i = 0; i < combo.count(); ++i)
+            blocks << combo.itemText(i);
+        // Block 1's group 1 holds no filtered block: pages 2 and 3 offer no group.
+        groupsOffered = at<QComboBox>(showPage(sheet, 1), 1036).count() - 1;
+        click(sheet, 2);
+    });
+    frame.commands().execute(commandGroupSettings);
+    EXPECT_EQ(blocks, (QStringList{"0", "2"}));
+    EXPECT_EQ(groupsOffered, 0);
+    EXPECT_TRUE(view.drawing().blockFilter().empty());
+    EXPECT_EQ(view.contextMenuPoint(), QPoint(0, 0));
+    EXPECT_FALSE(view.brenvoxDocument().IsModified());
+}
+
 } // namespace
 } // namespace brenvox
