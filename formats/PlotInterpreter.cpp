@@ -385,6 +385,19 @@ private:
                                p.y <= m_clipMax.y);
     }
 
+    // The far corner of the page in the current orientation: its length along x and width
+    // along y, exchanged by a quarter turn. Without a page size it is the default sheet's, which
+    // places P1 and P2 but clips nothing.
+    Point hardClip() const {
+        const bool quarter = m_rotation == 90 || m_rotation == 270;
+        return quarter ? Point{m_pageSize.y, m_pageSize.x} : m_pageSize;
+    }
+
+    void defaultP1P2() {
+        m_p1 = {0.0, 0.0};
+        m_p2 = hardClip();
+    }
+
     // The window stretches are cut to: the input window within the page, either of them when
     // the other is not set.
     void updateClipping() {
@@ -393,7 +406,7 @@ private:
         m_clipMax = {INFINITY, INFINITY};
         if (m_page) {
             m_clipMin = {0.0, 0.0};
-            m_clipMax = m_pageSize;
+            m_clipMax = hardClip();
         }
         if (m_window) {
             m_clipMin = {std::max(m_clipMin.x, m_windowMin.x),
@@ -541,7 +554,7 @@ private:
 
     // ---- Arcs -------------------------------------------------------------------------------
 
-    // The chord angle in radians for a circle of `radius` plotter units.
+    // The chord angle in radians for a circle of `radius` user units.
     double chordAngle(double radius, double tolerance, bool given) const {
         double angleDegrees = defaultChordDegrees;
         if (m_chordByDeviation && given) {
@@ -558,8 +571,33 @@ private:
         return std::min(angleDegrees, 180.0) * degrees;
     }
 
+    // The pen in user units. Arcs are laid out in user units and then scaled, so that a circle
+    // under unequal x and y scales is the ellipse a plotter draws. Without an inverse (a scale
+    // of zero) plotter units stand in.
+    bool userSpace() const {
+        return m_scaling && m_scaleX != 0.0 && m_scaleY != 0.0 && std::isfinite(1.0 / m_scaleX) &&
+               std::isfinite(1.0 / m_scaleY);
+    }
+    Point userPosition() const {
+        return userSpace()
+                   ? Point{(m_pos.x - m_originX) / m_scaleX, (m_pos.y - m_originY) / m_scaleY}
+                   : m_pos;
+    }
+    Point userToPlotter(Point user) const { return userSpace() ? toPlotter(user.x, user.y) : user; }
+    Point userCoordinate(double x, double y, bool relative) const {
+        if (userSpace()) {
+            const Point pos = userPosition();
+            return relative ? Point{pos.x + x, pos.y + y} : Point{x, y};
+        }
+        return coordinate(x, y, relative);
+    }
+    // A radius given in user units, in the space arcs are laid out in.
+    double userRadius(double radius) const {
+        return userSpace() ? radius : deltaToPlotter(radius, 0).x;
+    }
+
     // Points of an arc around `centre` from `startAngle` (radians) over `sweep` radians, the
-    // start included. A sweep beyond a full turn draws one turn.
+    // start included, in plotter units. A sweep beyond a full turn draws one turn.
     std::vector<Point> arcPoints(Point centre, double radius, double startAngle, double sweep,
                                  double chord) const {
         std::vector<Point> points;
@@ -572,8 +610,8 @@ private:
         points.reserve(static_cast<std::size_t>(segments) + 1);
         for (int i = 0; i <= segments; ++i) {
             const double angle = startAngle + sweep * i / segments;
-            points.push_back(
-                {centre.x + radius * std::cos(angle), centre.y + radius * std::sin(angle)});
+            points.push_back(userToPlotter(
+                {centre.x + radius * std::cos(angle), centre.y + radius * std::sin(angle)}));
         }
         if (std::abs(sweep) == 2.0 * std::numbers::pi)
             points.back() = points.front(); // a full turn closes exactly
@@ -586,16 +624,14 @@ private:
         const std::size_t n = numbers(v);
         if (n < 3)
             return endCommand();
-        const Point centre = coordinate(v[0], v[1], relative);
-        const double radius = std::hypot(m_pos.x - centre.x, m_pos.y - centre.y);
-        const double start = std::atan2(m_pos.y - centre.y, m_pos.x - centre.x);
-        const std::vector<Point> points = arcPoints(centre, radius, start, v[2] * degrees,
-                                                    chordAngle(radius, chordUnits(v[3]), n > 3));
-        const Point end = points.empty() ? m_pos : points.back();
+        const Point pos = userPosition();
+        const Point centre = userCoordinate(v[0], v[1], relative);
+        const double radius = std::hypot(pos.x - centre.x, pos.y - centre.y);
+        const double start = std::atan2(pos.y - centre.y, pos.x - centre.x);
+        const std::vector<Point> points =
+            arcPoints(centre, radius, start, v[2] * degrees, chordAngle(radius, v[3], n > 3));
         for (std::size_t i = 1; i < points.size(); ++i)
             penTo(points[i]);
-        if (!(m_pos == end))
-            penTo(end);
         endCommand();
     }
 
@@ -605,14 +641,14 @@ private:
         const std::size_t n = numbers(v);
         if (n < 4)
             return endCommand();
-        const Point a = m_pos;
-        const Point b = coordinate(v[0], v[1], relative);
-        const Point c = coordinate(v[2], v[3], relative);
+        const Point a = userPosition();
+        const Point b = userCoordinate(v[0], v[1], relative);
+        const Point c = userCoordinate(v[2], v[3], relative);
         const double d = 2.0 * (a.x * (b.y - c.y) + b.x * (c.y - a.y) + c.x * (a.y - b.y));
         const double scale = std::max(
             {std::abs(b.x - a.x), std::abs(b.y - a.y), std::abs(c.x - a.x), std::abs(c.y - a.y)});
         if (!(std::abs(d) > 1e-12 * scale * scale) || a == c) {
-            penTo(c); // collinear: a straight stretch to the end
+            penTo(userToPlotter(c)); // collinear: a straight stretch to the end
             return endCommand();
         }
         const double a2 = a.x * a.x + a.y * a.y;
@@ -633,16 +669,11 @@ private:
         if (toB > sweep)
             sweep -= 2.0 * std::numbers::pi; // the intermediate point lies the other way round
         const std::vector<Point> points =
-            arcPoints(centre, radius, start, sweep, chordAngle(radius, chordUnits(v[4]), n > 4));
+            arcPoints(centre, radius, start, sweep, chordAngle(radius, v[4], n > 4));
         for (std::size_t i = 1; i + 1 < points.size(); ++i)
             penTo(points[i]);
-        penTo(c);
+        penTo(userToPlotter(c));
         endCommand();
-    }
-
-    // A chord tolerance given as a deviation is in user units along x.
-    double chordUnits(double tolerance) const {
-        return m_chordByDeviation ? std::abs(deltaToPlotter(tolerance, 0).x) : tolerance;
     }
 
     // "CI": a circle around the current position, drawn whatever the pen state.
@@ -651,13 +682,11 @@ private:
         const std::size_t n = numbers(v);
         if (n < 1)
             return endCommand();
-        const double radius = deltaToPlotter(v[0], 0).x;
+        const double radius = userRadius(v[0]);
         const double r = std::abs(radius);
         std::vector<Point> points =
-            arcPoints(m_pos, r, radius < 0 ? std::numbers::pi : 0.0, 2.0 * std::numbers::pi,
-                      chordAngle(r, chordUnits(v[1]), n > 1));
-        if (!points.empty())
-            points.back() = points.front();
+            arcPoints(userPosition(), r, radius < 0 ? std::numbers::pi : 0.0,
+                      2.0 * std::numbers::pi, chordAngle(r, v[1], n > 1));
         drawFigure(points);
         endCommand();
     }
@@ -668,16 +697,14 @@ private:
         const std::size_t n = numbers(v);
         if (n < 3)
             return endCommand();
-        const double radius = deltaToPlotter(v[0], 0).x;
+        const double radius = userRadius(v[0]);
         const double r = std::abs(radius);
         const double start = v[1] * degrees + (radius < 0 ? std::numbers::pi : 0.0);
         std::vector<Point> points =
-            arcPoints(m_pos, r, start, v[2] * degrees, chordAngle(r, chordUnits(v[3]), n > 3));
+            arcPoints(userPosition(), r, start, v[2] * degrees, chordAngle(r, v[3], n > 3));
         if (points.empty())
             return endCommand();
-        if (std::abs(v[2]) >= 360.0) {
-            points.back() = points.front();
-        } else {
+        if (std::abs(v[2]) < 360.0) {
             points.insert(points.begin(), m_pos);
             points.push_back(m_pos);
         }
@@ -808,13 +835,12 @@ private:
         const std::size_t n = numbers(v);
         endCommand();
         if (n == 0) {
-            m_p1 = {0.0, 0.0};
-            m_p2 = {defaultP2X, defaultP2Y};
+            defaultP1P2();
         } else if (n >= 2) {
             const Point width = {m_p2.x - m_p1.x, m_p2.y - m_p1.y};
+            const Point page = hardClip();
             const auto place = [&](double a, double b) {
-                return relative ? Point{a * defaultP2X / 100.0, b * defaultP2Y / 100.0}
-                                : Point{a, b};
+                return relative ? Point{a * page.x / 100.0, b * page.y / 100.0} : Point{a, b};
             };
             m_p1 = place(v[0], v[1]);
             m_p2 = n >= 4 ? place(v[2], v[3]) : Point{m_p1.x + width.x, m_p1.y + width.y};
@@ -846,13 +872,18 @@ private:
         const std::size_t n = numbers(v);
         endCommand();
         m_path = nullptr;
-        m_page = n > 0 && v[0] > 0.0;
+        m_page = n > 0 && v[0] > 0.0 && std::isfinite(v[0]);
         if (m_page) {
-            m_pageSize = {v[0], n > 1 && v[1] > 0.0 ? v[1] : INFINITY};
-            m_p1 = {0.0, 0.0};
-            m_p2 = {v[0], n > 1 && v[1] > 0.0 ? v[1] : defaultP2Y};
-            setScaling();
+            // A page without a width is as wide as the default sheet. The longer side lies
+            // along x: plotters turn a page given upright, and the drawings made for one (a
+            // landscape sheet named "PS16800,23760") lie across it.
+            const double width = n > 1 && v[1] > 0.0 && std::isfinite(v[1]) ? v[1] : defaultP2Y;
+            m_pageSize = {std::max(v[0], width), std::min(v[0], width)};
+        } else {
+            m_pageSize = {defaultP2X, defaultP2Y};
         }
+        defaultP1P2();
+        setScaling();
         updateClipping();
     }
 
@@ -863,6 +894,10 @@ private:
         const int angle = n ? static_cast<int>(std::fmod(std::abs(v[0]), 360.0)) : 0;
         m_path = nullptr;
         m_rotation = (angle == 90 || angle == 180 || angle == 270) ? angle : 0;
+        // The coordinate system turns with the page: P1 and P2 go to its corners again.
+        defaultP1P2();
+        setScaling();
+        updateClipping();
     }
 
     void chordTolerance() {
@@ -929,10 +964,9 @@ private:
 
     void initialise() {
         defaults();
-        m_p1 = {0.0, 0.0};
-        m_p2 = m_page ? Point{m_pageSize.x, std::isfinite(m_pageSize.y) ? m_pageSize.y : defaultP2Y}
-                      : Point{defaultP2X, defaultP2Y};
         m_rotation = 0;
+        defaultP1P2();
+        updateClipping();
         m_penDown = false;
         m_pos = {0.0, 0.0};
         m_polygon.clear();
@@ -1325,6 +1359,13 @@ private:
         case code('P', 'S'):
             pageSize();
             return true;
+        case code('P', 'G'):
+            // A new sheet: the drawing is what the first one holds (a page advance before any
+            // line only feeds paper).
+            skipParameters();
+            if (m_drawn)
+                m_stopped = true;
+            return true;
         default:
             return false;
         }
@@ -1379,7 +1420,7 @@ private:
     Point m_windowMin;
     Point m_windowMax;
     bool m_page = false; // a page size is set: its edges clip too
-    Point m_pageSize;
+    Point m_pageSize{defaultP2X, defaultP2Y};
     bool m_clipping = false; // stretches are cut to [m_clipMin, m_clipMax]
     Point m_clipMin;
     Point m_clipMax;

@@ -115,22 +115,87 @@ std::string describe(const Geometry& g) {
 }
 
 // The corpus files whose drawing differs from the converter's on purpose, and why.
-const std::map<std::string, std::string> knownDifferences = {};
+const std::map<std::string, std::string> knownDifferences = {
+    {"autocad_model_pcl_pe_mangled.plt",
+     "its encoded polylines were re-encoded byte by byte as UTF-8, so every number is garbage; "
+     "hp2xx decodes them into lines two million units long, we into a few short ones"},
+    {"chiplotle_bird_polygons.hpgl",
+     "hp2xx leaves the polygons of \"EP\" open; a polygon is closed, so we draw each "
+     "one's closing edge (same box, about 50 % more length)"},
+    {"chiplotle_import_test.hpgl",
+     "hp2xx hatches the filled square and draws its edges twice (while the polygon is "
+     "recorded and again for \"EP\"); we draw the square once"},
+    {"hp2xx_arcs.hpgl",
+     "hp2xx draws one chord beyond each full circle, so its circles overlap at the start; "
+     "ours close exactly (same box, 2 % less length)"},
+    {"hp2xx_charsets.hpgl",
+     "labels only, without a character size: hp2xx's default size is larger than the "
+     "plotter default we use, its glyphs differ, and it draws the other character sets"},
+    {"hp2xx_fill.plt",
+     "hp2xx hatches the filled polygons, and even without fills draws each polygon's edges "
+     "twice; we draw every outline once (same box)"},
+    {"hp2xx_fwedges.plt",
+     "hp2xx hatches the filled wedges and rectangles (\"WG\", \"RA\"), with or without "
+     "fills; we draw their outlines (same box)"},
+    {"hp2xx_pages.hpgl",
+     "hp2xx draws nothing of the page's \"EA\" frame, only the label; we draw the frame "
+     "and the label of the first page"},
+    {"hp2xx_pw.hpg",
+     "hp2xx breaks lines of the dashed line types (\"LT2\", \"LT4\") into dashes; we keep "
+     "every line whole, as it is cut"},
+    {"hp2xx_spectrum.plt",
+     "hp2xx hatches the filled rectangles (\"RR\") and draws its own glyphs; same box"},
+    {"hp2xx_thick.hpgl",
+     "lines run from the origin into all four quadrants of a \"PS9600,7100\" page: a "
+     "plotter, and we, clip them at the page's edges, hp2xx draws beyond them (and dashes "
+     "them, \"LT-4\")"},
+    {"vk2bea_hp8595e_fm.hpgl", "labels: hp2xx's glyphs differ from our stroke font"},
+    {"vk2bea_rs_analyzer.hpgl",
+     "hp2xx breaks the dashed line types into dashes, and its glyphs differ; same box"},
+    {"vk2bea_space_shuttle.hpgl",
+     "\"SC\" comes before \"IP\": a plotter keeps scaling to the moved P1 and P2, as we "
+     "do; hp2xx turns scaling off and draws the user units unscaled"},
+};
+
+// Files whose filled shapes the converter hatches with lines; we draw their outlines, which is
+// what a laser cuts.
+const std::map<std::string, std::string> filledShapes = {
+    {"cad_hpgl2_pe_bf_iso.plt", "polygons filled with \"FP\""},
+    {"cad_hpgl2_pe_plotfile.plt", "polygons filled with \"FP\""},
+};
 
 // Files the converter draws nothing of, and what we do with them.
-const std::map<std::string, std::string> notDrawnByConverter = {};
+const std::map<std::string, std::string> notDrawnByConverter = {
+    {"embroidermodder_logo.plt",
+     "its one-line \"WD\" note has no terminator, and hp2xx's \"WD\" swallows the rest of "
+     "the file; ours ends at the line's end and the design is drawn"},
+    {"embroidery_rectangle.plt", "the same one-line \"WD\" note as embroidermodder_logo.plt"},
+    {"pjl_nul_padded_hpgl2.plt",
+     "hp2xx stops at the 131072 NUL bytes before the job header; we pass over them and "
+     "draw what the same drawing without padding (pcl_wrapped_hpgl2_palette.plt) gives"},
+};
+
+// What the converter draws of a file, with or without its fills; nothing when it fails.
+Geometry converterDrawing(const fs::path& file, const fs::path& dir, bool fills, bool& finite) {
+    const fs::path output = dir / (file.filename().string() + ".out");
+    const std::string command = std::string("hp2xx -q -t") + (fills ? "" : " -n") +
+                                " -m hpgl -f '" + output.string() + "' '" + file.string() +
+                                "' >/dev/null 2>&1";
+    std::string text;
+    if (std::system(command.c_str()) == 0) {
+        std::ifstream in(output, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    fs::remove(output);
+    return ofConverterOutput(text, finite);
+}
 
 TEST(PlotCorpus, DrawsWhatTheReferenceConverterDraws) {
     if (std::system("command -v hp2xx >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "hp2xx is not installed";
-    const fs::path corpus = fs::path(BRENVOX_CORPUS_DIR) / "hpgl";
-    if (!fs::is_directory(corpus))
-        GTEST_SKIP() << "no plot corpus at " << corpus;
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(corpus))
-        files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    ASSERT_FALSE(files.empty());
+    const std::vector<fs::path> files = test::corpusFiles("hpgl");
+    if (files.empty())
+        GTEST_SKIP() << "no plot corpus";
 
     const fs::path dir = test::makeTempDir("plot-corpus");
     std::ostringstream summary;
@@ -139,35 +204,41 @@ TEST(PlotCorpus, DrawsWhatTheReferenceConverterDraws) {
         SCOPED_TRACE(name);
         const LayerRing ours = PlotReader().readPlotFile(file.string());
         const Geometry mine = ofDrawing(ours.head());
-
-        const fs::path output = dir / (name + ".out");
-        const std::string command = "hp2xx -q -t -m hpgl -f '" + output.string() + "' '" +
-                                    file.string() + "' >/dev/null 2>&1";
-        std::string text;
-        if (std::system(command.c_str()) == 0) {
-            std::ifstream in(output, std::ios::binary);
-            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
-        fs::remove(output);
         bool finite = true;
-        const Geometry ref = ofConverterOutput(text, finite);
+        const Geometry ref = converterDrawing(file, dir, true, finite);
         if (!ref.any || !finite) {
             const auto known = notDrawnByConverter.find(name);
             EXPECT_TRUE(known != notDrawnByConverter.end())
                 << "hp2xx draws nothing usable; we draw " << describe(mine);
             summary << name << ": not drawn by hp2xx"
-                    << (known != notDrawnByConverter.end() ? ": " + known->second : "") << "\n";
+                    << (known != notDrawnByConverter.end() ? ": " + known->second : "")
+                    << "\n  ours  " << describe(mine) << "\n";
             continue;
         }
+        bool finiteOutlines = true;
+        const Geometry outlines = converterDrawing(file, dir, false, finiteOutlines);
         const bool same = agree(mine, ref);
+        const bool sameOutlines = finiteOutlines && agree(mine, outlines);
         const auto known = knownDifferences.find(name);
-        if (known == knownDifferences.end()) {
-            EXPECT_TRUE(same) << "ours " << describe(mine) << "\nhp2xx " << describe(ref);
-            summary << name << (same ? ": same\n" : ": DIFFERS\n");
-        } else {
-            EXPECT_FALSE(same) << "now agrees with hp2xx: drop it from the list";
-            summary << name << ": differs: " << known->second << "\n  ours  " << describe(mine)
+        const auto filled = filledShapes.find(name);
+        if (same) {
+            EXPECT_TRUE(known == knownDifferences.end() && filled == filledShapes.end())
+                << "now agrees with hp2xx: drop it from the lists";
+            summary << name << ": same\n";
+        } else if (filled != filledShapes.end()) {
+            // Outlines where the converter hatches: without its fills it must draw what we do.
+            EXPECT_TRUE(sameOutlines)
+                << "ours " << describe(mine) << "\nhp2xx -n " << describe(outlines);
+            summary << name << ": differs by its fills: " << filled->second
+                    << "; the same as hp2xx without fills\n  ours  " << describe(mine)
                     << "\n  hp2xx " << describe(ref) << "\n";
+        } else {
+            EXPECT_TRUE(known != knownDifferences.end())
+                << "ours " << describe(mine) << "\nhp2xx " << describe(ref) << "\nhp2xx -n "
+                << describe(outlines);
+            summary << name << ": differs: "
+                    << (known != knownDifferences.end() ? known->second : "UNEXPECTED")
+                    << "\n  ours  " << describe(mine) << "\n  hp2xx " << describe(ref) << "\n";
         }
     }
     std::cout << summary.str();
