@@ -455,7 +455,8 @@ private:
         return true;
     }
 
-    // A pen-up move: the path ends when the pen leaves its end.
+    // A pen-up move ends the path, even to the point where the pen is: the pen was lifted
+    // (a lift without a move, "PU;", keeps it).
     void moveTo(Point p) {
         if (m_polygonMode) {
             if (!(p == m_pos))
@@ -463,8 +464,7 @@ private:
             m_pos = p;
             return;
         }
-        if (!(p == m_pos))
-            m_path = nullptr;
+        m_path = nullptr;
         m_pos = p;
     }
 
@@ -1030,43 +1030,40 @@ private:
         return {origin.x + along * d.x - up * d.y, origin.y + along * d.y + up * d.x};
     }
 
-    // Draws one line of label text starting at `origin`; returns the point after it.
-    void drawLabelLine(const std::string& line, Point origin) {
+    // Draws one glyph in its cell, whose lower left corner is `cell`.
+    void drawGlyph(unsigned char c, Point cell) {
         const double w = m_charWidth;
         const double h = m_charHeight;
-        const double advance = 1.5 * w;
-        for (std::size_t i = 0; i < line.size(); ++i) {
-            const Point cell = labelPoint(origin, advance * static_cast<double>(i), 0.0);
-            const char* strokes = glyphStrokes(static_cast<unsigned char>(line[i]));
-            std::vector<Point> stroke;
-            for (const char* s = strokes; s && *s;) {
-                if (*s == ' ') {
-                    drawFigure(stroke);
-                    stroke.clear();
-                    ++s;
-                    continue;
-                }
-                if (!s[1])
-                    break;
-                const double fx = (s[0] - '0') / strokeFontWidth;
-                const double fy = (s[1] - '0' - strokeFontBaseline) / strokeFontCapHeight;
-                stroke.push_back(labelPoint(cell, fx * w, fy * h));
-                s += 2;
+        std::vector<Point> stroke;
+        for (const char* s = glyphStrokes(c); s && *s;) {
+            if (*s == ' ') {
+                drawFigure(stroke);
+                stroke.clear();
+                ++s;
+                continue;
             }
-            drawFigure(stroke);
+            if (!s[1])
+                break;
+            const double fx = (s[0] - '0') / strokeFontWidth;
+            const double fy = (s[1] - '0' - strokeFontBaseline) / strokeFontCapHeight;
+            stroke.push_back(labelPoint(cell, fx * w, fy * h));
+            s += 2;
         }
+        drawFigure(stroke);
     }
 
-    // "LB": the text up to the terminator, in the stroke font, with carriage returns and line
-    // feeds; the pen ends after the last character, its state unchanged.
+    // "LB": the text up to the terminator, in the stroke font. A carriage return goes back to
+    // the start of the line, a line feed one line down, a backspace one cell back (the next
+    // character overstrikes, as in a slashed zero "0", backspace, "/"). Each line is placed by
+    // the label origin from the cells it covers. The pen ends after the last character, its
+    // state unchanged.
     void label() {
-        std::string text;
-        while (m_p < m_bytes.size()) {
-            const int c = at(m_p++);
-            if (c == m_terminator)
-                break;
-            text.push_back(static_cast<char>(c));
-        }
+        const std::size_t from = m_p;
+        while (m_p < m_bytes.size() && at(m_p) != m_terminator)
+            ++m_p;
+        const std::size_t to = m_p;
+        if (m_p < m_bytes.size())
+            ++m_p; // the terminator
         const double w = m_charWidth;
         const double h = m_charHeight;
         const double advance = 1.5 * w;
@@ -1075,38 +1072,50 @@ private:
         const int origin = m_labelOrigin > 10 ? m_labelOrigin - 10 : m_labelOrigin;
         const double fx = (origin - 1) / 3 * 0.5;   // 0 left, 0.5 centre, 1 right
         const double fy = ((origin - 1) % 3) * 0.5; // 0 bottom, 0.5 middle, 1 top
+        // Origins 11 to 19 keep half a cell away from the point on the sides they touch.
         const double gap = m_labelOrigin > 10 ? 0.5 : 0.0;
+        const double up = -fy * h + (fy == 0.0 ? gap : fy == 1.0 ? -gap : 0.0) * h;
         Point lineStart = m_pos;
-        std::string line;
-        const auto flush = [&](bool moveToEnd) {
-            const double width =
-                line.empty() ? 0.0 : advance * static_cast<double>(line.size()) - 0.5 * w;
+        std::size_t i = from;
+        long column = 0;
+        while (i <= to) {
+            // One line: the cells its characters reach, then the characters.
+            std::size_t end = i;
+            long cells = 0;
+            long reach = 0;
+            for (; end < to && at(end) != '\r' && at(end) != '\n'; ++end) {
+                const int c = at(end);
+                if (c == '\b')
+                    --reach;
+                else if (c >= 32)
+                    cells = std::max(cells, ++reach);
+            }
+            const double width = cells > 0 ? advance * static_cast<double>(cells) - 0.5 * w : 0.0;
             const double along = -fx * width + (fx == 0.0 ? gap : fx == 1.0 ? -gap : 0.0) * w;
-            const double up = -fy * h + (fy == 0.0 ? gap : fy == 1.0 ? -gap : 0.0) * h;
-            const Point origin0 = labelPoint(lineStart, along, up);
-            drawLabelLine(line, origin0);
-            if (moveToEnd) {
-                m_path = nullptr;
-                m_pos = labelPoint(lineStart, advance * static_cast<double>(line.size()), 0.0);
+            const Point placed = labelPoint(lineStart, along, up);
+            for (std::size_t k = i; k < end; ++k) {
+                const int c = at(k);
+                if (c == '\b') {
+                    --column;
+                } else if (c >= 32) {
+                    drawGlyph(static_cast<unsigned char>(c),
+                              labelPoint(placed, advance * static_cast<double>(column), 0.0));
+                    ++column;
+                }
             }
-            line.clear();
-        };
-        for (const char c : text) {
-            if (c == '\r') {
-                flush(false);
+            m_path = nullptr;
+            m_pos = labelPoint(lineStart, advance * static_cast<double>(column), 0.0);
+            if (end >= to)
+                break;
+            if (at(end) == '\r') {
+                column = 0;
                 m_pos = lineStart;
-            } else if (c == '\n') {
-                flush(false);
+            } else {
                 lineStart = labelPoint(lineStart, 0.0, -2.0 * h);
-                m_pos = lineStart;
-            } else if (c == '\b') {
-                if (!line.empty())
-                    line.pop_back();
-            } else if (static_cast<unsigned char>(c) >= 32) {
-                line.push_back(c);
+                m_pos = labelPoint(lineStart, advance * static_cast<double>(column), 0.0);
             }
+            i = end + 1;
         }
-        flush(true);
         m_path = nullptr;
     }
 

@@ -149,7 +149,6 @@ const std::map<std::string, std::string> knownDifferences = {
      "lines run from the origin into all four quadrants of a \"PS9600,7100\" page: a "
      "plotter, and we, clip them at the page's edges, hp2xx draws beyond them (and dashes "
      "them, \"LT-4\")"},
-    {"vk2bea_hp8595e_fm.hpgl", "labels: hp2xx's glyphs differ from our stroke font"},
     {"vk2bea_rs_analyzer.hpgl",
      "hp2xx breaks the dashed line types into dashes, and its glyphs differ; same box"},
     {"vk2bea_space_shuttle.hpgl",
