@@ -215,8 +215,10 @@ private:
     // ---- Parameters ----------------------------------------------------------------------
 
     void skipSeparators() {
-        while (m_p < m_bytes.size()) {
-            const int c = at(m_p);
+        const char* const bytes = m_bytes.data();
+        const std::size_t size = m_bytes.size();
+        while (m_p < size) {
+            const char c = bytes[m_p];
             if (c == ' ' || c == ',' || c == '\t' || c == '\r' || c == '\n')
                 ++m_p;
             else
@@ -225,42 +227,38 @@ private:
     }
 
     // The next numeric parameter of the current command; false (nothing consumed but
-    // separators) when the parameters end: a terminator, a letter or anything else.
+    // separators) when the parameters end: a terminator, a letter or anything else. The
+    // number is the run of digits and points after an optional sign, converted the way strtod
+    // converts it ("1.2.3" gives 1.2, twenty nines give 1e20, more than 308 digits give
+    // infinity).
     bool number(double& value) {
         skipSeparators();
+        const char* const bytes = m_bytes.data();
+        const std::size_t size = m_bytes.size();
         const std::size_t from = m_p;
-        std::size_t digits = from;
-        const int first = at(from);
-        if (first == '-' || first == '+')
-            ++digits;
+        std::size_t i = from;
+        if (i < size && (bytes[i] == '-' || bytes[i] == '+'))
+            ++i;
+        const std::size_t digits = i;
         if (!(isDigit(at(digits)) || (at(digits) == '.' && isDigit(at(digits + 1)))))
             return false;
-        std::size_t stop = digits;
-        while (stop < m_bytes.size() && (isDigit(at(stop)) || at(stop) == '.'))
-            ++stop;
-        m_p = stop;
-        value = numberBetween(from, digits, stop);
-        return true;
-    }
-
-    // The text [from, stop) converted the way strtod converts it ("1.2.3" gives 1.2, twenty
-    // nines give 1e20, more than 308 digits give infinity).
-    double numberBetween(std::size_t from, std::size_t digits, std::size_t stop) {
         // Most coordinates are short integers; up to 15 digits their value is exact as a double,
-        // so adding them up gives what the conversion gives, only faster.
-        const bool negative = at(from) == '-';
-        if (stop - digits <= 15) {
-            int64_t integer = 0;
-            std::size_t i = digits;
-            while (i < stop && isDigit(at(i)))
-                integer = integer * 10 + (at(i++) - '0');
-            if (i == stop) {
-                const double value = static_cast<double>(integer);
-                return negative ? -value : value;
-            }
+        // so adding them up while scanning gives what the conversion gives, only faster.
+        int64_t integer = 0;
+        while (i < size && isDigit(bytes[i]) && i - digits < 15)
+            integer = integer * 10 + (bytes[i++] - '0');
+        const std::size_t plainEnd = i;
+        while (i < size && (isDigit(bytes[i]) || bytes[i] == '.'))
+            ++i;
+        m_p = i;
+        if (i == plainEnd) {
+            const double v = static_cast<double>(integer);
+            value = bytes[from] == '-' ? -v : v;
+        } else {
+            m_text.assign(bytes + from, i - from);
+            value = strtod_l(m_text.c_str(), nullptr, cLocale());
         }
-        m_text.assign(m_bytes.data() + from, stop - from);
-        return strtod_l(m_text.c_str(), nullptr, cLocale());
+        return true;
     }
 
     // Up to `count` parameters; returns how many there were. Further ones are left for the
