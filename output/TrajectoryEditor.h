@@ -16,7 +16,7 @@ namespace brenvox {
 
 // Reverses a path: every stretch's start and end and its two attributes exchanged and the
 // ring's direction reversed. An open path starts with its former last stretch; a closed one
-// keeps its head, so it still starts at the same corner. Twice gives the path back.
+// keeps its head stretch, now run the other way. Twice gives the path back.
 void reverseTrajectory(Path& path);
 
 // Moves the head of a closed path (the end of its last stretch equals the start of its first)
