@@ -173,7 +173,8 @@ void PreviewDialog::paint(QImage& image, const QRect& area) const {
     if (!laid.hasSheet)
         return;
     painter.setPen(QPen(Qt::black, 1));
-    painter.drawRect(laid.sheet);
+    // The sheet's outline inside its rectangle: the right and bottom pixels are its last ones.
+    painter.drawRect(laid.sheet.adjusted(0, 0, -1, -1));
     QPen dotted(QColor(128, 128, 128), 1, Qt::DotLine);
     painter.setPen(dotted);
     painter.drawLine(QPointF(laid.startX, laid.sheet.top()),

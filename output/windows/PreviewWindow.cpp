@@ -39,7 +39,7 @@ PreviewWindow::PreviewWindow(PreviewDialog& dialog, QWidget* parent)
         label->setObjectName(QString::number(labelIds[i]));
         auto* edit = new QLineEdit(this);
         edit->setObjectName(QString::number(editIds[i]));
-        edit->setMaximumWidth(90);
+        edit->setFixedWidth(80);
         const int id = editIds[i];
         QObject::connect(edit, &QLineEdit::textEdited, this,
                          [this, id](const QString& text) { m_dialog.setEditText(id, text); });
