@@ -1,12 +1,14 @@
 // The engraving output dialog's side towards the machine.
 #include "EngraveOutputMachine.h"
 
+#include "MachineJob.h"
 #include "OutputJobFilling.h"
-#include "RingRecords.h"
 
 #include "params/ParameterFiles.h"
+#include "platform/MessageService.h"
 
 #include <cstring>
+#include <string>
 
 namespace brenvox {
 
@@ -49,45 +51,43 @@ OutputStartResult EngraveOutputMachine::startOutput(uint32_t window, ChooseOutpu
     // Never while a run writes the output ring; the dialog's button is disabled then as well.
     if (m_dialog.processing())
         return OutputStartResult::NothingSent;
-    // 1.
-    fillOutputJob(dialogTexts(m_dialog), m_job);
-    if (const auto& result = m_dialog.result(); result && result->status == RunStatus::Done) {
-        m_job.widthMm = result->job.widthMm;
-        m_job.heightMm = result->job.heightMm;
-        m_job.offsetXMm = result->job.offsetXMm;
-        m_job.offsetYMm = result->job.offsetYMm;
-    } else {
-        // The frame of a drawing not processed yet is the drawing's size.
-        m_job.widthMm = m_dialog.widthMm();
-        m_job.heightMm = m_dialog.heightMm();
-    }
-    PenLayer* ring = m_dialog.document().outputJob().layers.head();
-    m_job.layers = driverLayers(ring);
-    // 2.
+    // 2. The output dialog works on a job record of its own: the anchor mode, the target and the
+    // .out file it chose.
     m_dialog.setProgress(0);
+    PenLayer* ring = m_dialog.document().outputJob().layers.head();
+    std::memset(&m_job, 0, sizeof m_job);
     const OutputChoice choice = choose(m_job, ring == nullptr);
     if (choice == OutputChoice::None)
         return OutputStartResult::NothingSent;
+
+    // 1. and the job: the dialog's texts, the last run and the output dialog's choices.
+    const auto& run = m_dialog.result();
+    ProcessedOutput output;
+    output.run = run ? &*run : nullptr;
+    output.layers = ring;
+    output.pathOrder = m_dialog.pathOrder();
+    output.positionWithoutRun = positionForMachine(m_dialog.position(), m_dialog.machineMirror());
+    output.drawingWidthMm = m_dialog.widthMm();
+    output.drawingHeightMm = m_dialog.heightMm();
+    JobChoices choices;
+    choices.layout = dialogTexts(m_dialog);
+    choices.anchorMode = m_job.anchorMode;
+    choices.outFile = std::string(m_job.filePath, strnlen(m_job.filePath, sizeof m_job.filePath));
+    JobBuild build = buildMachineJob(choice, output, choices);
+    if (!build) {
+        platform::showMessage(
+            QString::fromStdString(jobRefusalMessage(build.refusal(), choices.outFile)));
+        return OutputStartResult::NothingSent;
+    }
+    m_job = build.job().record;
+
     const InterfaceSettings settings = readInterfaceSettings(interfaceMsgPath()).settings;
-    OutputStartContext context;
-    context.library = &m_library;
-    context.control = &m_control;
-    context.job = &m_job;
-    context.layers = ring;
-    context.shortestPath = m_dialog.pathOrder() == PathOrder::Shortest ? 1 : 0;
-    const auto& result = m_dialog.result();
-    context.dataCoordinatePosition =
-        result ? result->job.machinePosition
-               : positionForMachine(m_dialog.position(), m_dialog.machineMirror());
-    context.window = window;
-    context.fileJob = &m_fileJob;
-    context.settings = &settings;
-    context.pause = pause;
     if (choice != OutputChoice::Frame) {
         m_progress.start();
         m_dialog.setStatus(m_progress.status());
     }
-    const OutputStartResult sent = brenvox::startOutput(choice, context);
+    const OutputStartResult sent =
+        startMachineJob(m_library, m_control, build.job(), window, m_fileJob, settings, pause);
     m_outputRunning = sent == OutputStartResult::Sent && choice != OutputChoice::Frame;
     if (sent != OutputStartResult::Sent)
         m_dialog.setStatus({});
