@@ -2,6 +2,7 @@
 #include "EngraveOutputDialog.h"
 
 #include "DialogNumbers.h"
+#include "InterfaceThreadMessages.h"
 #include "OutputSource.h"
 
 #include "model/Numeric.h"
@@ -9,12 +10,16 @@
 #include "model/RingOps.h"
 #include "params/ParameterFiles.h"
 #include "platform/LocalNotify.h"
+#include "platform/MessageService.h"
 #include "texts/TextTable.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace brenvox {
 
@@ -224,6 +229,7 @@ bool EngraveOutputDialog::startProcessing(std::function<void()> finished) {
     m_pictures.clear();
     const ProcessingChoices choices = this->choices();
     m_result.reset();
+    m_messages = std::make_unique<InterfaceThreadMessages>();
     m_stop = std::make_unique<StopRequest>();
     m_worker = std::thread([this, choices, finished = std::move(finished)] {
         m_running = runProcessing(m_document, m_params, choices, *m_stop);
@@ -244,6 +250,7 @@ void EngraveOutputDialog::finishProcessing() {
     if (!processing())
         return;
     m_worker.join();
+    m_messages.reset(); // shows what the run held back
     m_result = std::exchange(m_running, ProcessingResult{});
     m_previewPen = m_result->previewPen;
     enableAfterRun();
@@ -283,6 +290,7 @@ void EngraveOutputDialog::stopProcessing() {
         return;
     m_stop->requestStop();
     m_worker.join();
+    m_messages.reset();
     m_running = ProcessingResult{};
     enableAfterRun();
 }

@@ -2,6 +2,7 @@
 // processing on a worker thread, the exit rules and the settings it keeps in InterfaceMsg.
 #pragma once
 
+#include "InterfaceThreadMessages.h"
 #include "OutputGathering.h"
 #include "ProcessingRun.h"
 #include "StopRequest.h"
@@ -55,7 +56,9 @@ struct PreviewInputs {
 //
 // Threads: `startProcessing` runs the processing on a worker thread of its own. The worker
 // touches nothing but the run (the document's output ring and the result) and, once the run is
-// over, calls the `finished` callback, from which the window posts itself a message. Only the
+// over, calls the `finished` callback, from which the window posts itself a message. A message
+// box the run asks for ("内存分配失败") is held back and shown on the interface thread when the
+// run is finished: a box is a window, and windows belong to the interface thread. Only the
 // interface thread, on that message, calls `finishProcessing`, which joins the worker and
 // brings the controls back. Until then the buttons that read the output ring (开始输出, 预览,
 // 轨迹编辑) and a second run stay disabled, so nothing reads the ring while the worker writes it.
@@ -218,6 +221,7 @@ private:
     bool m_open = false;
 
     // The run: written by the worker only between start and join.
+    std::unique_ptr<InterfaceThreadMessages> m_messages;
     std::unique_ptr<StopRequest> m_stop;
     ProcessingResult m_running;
     std::optional<ProcessingResult> m_result;

@@ -3,6 +3,7 @@
 // it, the preview's layout on the sheet, and the trajectory edits of the drawing.
 #include "output/EngraveOutputDialog.h"
 #include "output/HeldDrawing.h"
+#include "output/InterfaceThreadMessages.h"
 #include "output/PreviewDialog.h"
 #include "output/TrajectoryEditor.h"
 
@@ -12,6 +13,7 @@
 #include "params/RegMsg.h"
 #include "platform/Document.h"
 #include "platform/LocalNotify.h"
+#include "platform/MessageService.h"
 #include "support/Drawing.h"
 #include "support/TestSupport.h"
 
@@ -219,6 +221,42 @@ TEST_F(EngraveOutputDialogTest, ARunLocksWhatReadsTheRingAndBringsItBackOnlyOnce
     EXPECT_TRUE(dialog.prepareTrajectoryEditing());
     EXPECT_FALSE(plot.document.outputJob().layers);
     EXPECT_TRUE(dialog.status().isEmpty());
+}
+
+// Records the thread each message box is asked for on.
+class ThreadRecordingMessages : public platform::MessageService {
+public:
+    ThreadRecordingMessages()
+        : m_previous(platform::setMessageService(this)) {}
+    ~ThreadRecordingMessages() override { platform::setMessageService(m_previous); }
+    void showMessage(const QString& text, const QString&) override {
+        texts << text;
+        threads.push_back(std::this_thread::get_id());
+    }
+    QStringList texts;
+    std::vector<std::thread::id> threads;
+
+private:
+    platform::MessageService* m_previous;
+};
+
+TEST(InterfaceThreadMessagesTest, AWorkersMessageWaitsForTheInterfaceThread) {
+    ThreadRecordingMessages recorded;
+    {
+        InterfaceThreadMessages relay;
+        std::thread worker([] { platform::showMessage(QStringLiteral("内存分配失败")); });
+        worker.join();
+        EXPECT_TRUE(recorded.texts.isEmpty());
+        platform::showMessage(QStringLiteral("now")); // the interface thread's own passes on
+        EXPECT_EQ(recorded.texts, QStringList{QStringLiteral("now")});
+        platform::RecordingMessageService over; // installed over the relay, and it stays
+        { InterfaceThreadMessages inner; }
+        platform::showMessage(QStringLiteral("over"));
+        EXPECT_EQ(over.texts(), QStringList{QStringLiteral("over")});
+    }
+    EXPECT_EQ(recorded.texts, (QStringList{QStringLiteral("now"), QStringLiteral("内存分配失败")}));
+    for (const std::thread::id thread : recorded.threads)
+        EXPECT_EQ(thread, std::this_thread::get_id());
 }
 
 // Many separate squares ordered inner ring to outer ring: a run of several seconds.
