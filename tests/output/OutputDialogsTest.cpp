@@ -14,6 +14,7 @@
 #include "platform/Document.h"
 #include "platform/LocalNotify.h"
 #include "platform/MessageService.h"
+#include "support/BmpFiles.h"
 #include "support/Drawing.h"
 #include "support/TestSupport.h"
 
@@ -221,6 +222,53 @@ TEST_F(EngraveOutputDialogTest, ARunLocksWhatReadsTheRingAndBringsItBackOnlyOnce
     EXPECT_TRUE(dialog.prepareTrajectoryEditing());
     EXPECT_FALSE(plot.document.outputJob().layers);
     EXPECT_TRUE(dialog.status().isEmpty());
+}
+
+TEST_F(EngraveOutputDialogTest, APictureKeepsItsCopyForThePreviewAndHasNoGroupsToChoose) {
+    // 3 x 2 pixels at 1000 pixels per metre: 3 x 2 mm.
+    test::BmpFields fields;
+    fields.width = 3;
+    fields.height = 2;
+    fields.bitsPerPixel = 24;
+    fields.xPelsPerMeter = 1000;
+    fields.yPelsPerMeter = 1000;
+    fields.rows = {{255, 255, 255, 0, 0, 0, 255, 255, 255}, {0, 0, 0, 0, 0, 0, 255, 255, 255}};
+    const std::filesystem::path path = test::makeTempDir("picture") / "a.bmp";
+    test::writeFile(path, test::makeBmp(fields));
+    CBrenvoxDoc document;
+    ASSERT_TRUE(platform::openDocumentFile(document, path.string()));
+    ASSERT_EQ(document.kind(), DocumentKind::Bitmap);
+    HeldDrawing held(document);
+    D dialog(document, held.params());
+    dialog.initDialog();
+    EXPECT_DOUBLE_EQ(dialog.widthMm(), 3.0);
+    EXPECT_DOUBLE_EQ(dialog.heightMm(), 2.0);
+    EXPECT_EQ(dialog.editText(D::columnSpacingId), "4");
+    EXPECT_TRUE(dialog.list().empty());
+    EXPECT_FALSE(dialog.enabled(D::groupOutputId));
+    EXPECT_FALSE(dialog.enabled(D::includeGroupsId));
+    EXPECT_FALSE(dialog.enabled(D::trajectoryId)); // no pen layers
+    EXPECT_TRUE(dialog.enabled(D::processId));
+    PreviewInputs inputs = dialog.previewInputs();
+    ASSERT_EQ(inputs.pictures.size(), 1u);
+    EXPECT_DOUBLE_EQ(inputs.box.maxX, 3.0);
+    EXPECT_DOUBLE_EQ(inputs.box.maxY, 2.0);
+
+    Finished finished;
+    ASSERT_TRUE(dialog.startProcessing(finished.callback()));
+    EXPECT_TRUE(dialog.previewInputs().pictures.empty()); // freed while the run goes
+    ASSERT_TRUE(finished.wait());
+    dialog.finishProcessing();
+    ASSERT_TRUE(dialog.result());
+    EXPECT_EQ(dialog.result()->status, RunStatus::Done);
+    EXPECT_FALSE(dialog.enabled(D::groupOutputId)); // still nothing to choose
+    inputs = dialog.previewInputs();
+    ASSERT_EQ(inputs.pictures.size(), 1u);
+    PreviewDialog preview(std::move(inputs));
+    preview.initDialog();
+    QImage image(600, 500, QImage::Format_RGB32);
+    preview.paint(image, image.rect());
+    EXPECT_EQ(preview.layout(image.rect()).copies.size(), 1u);
 }
 
 // Records the thread each message box is asked for on.
