@@ -6,6 +6,7 @@
 #include "SheetCommands.h"
 #include "ShellRegistration.h"
 #include "document/windows/DxfOptionWindow.h"
+#include "machine/windows/OutputWindow.h"
 #include "params/windows/ImportResolutionWindow.h"
 
 #include "document/BrenvoxDoc.h"
@@ -56,6 +57,7 @@ CBrenvoxApp::CBrenvoxApp(const QString& resourcePath)
                                   DxfOptionWindow window(*options, parent);
                                   return window.runModal();
                               });
+    registerMachineDialogWindows(m_services);
 }
 
 CBrenvoxApp::~CBrenvoxApp() {

@@ -1,6 +1,7 @@
 // The child frame.
 #include "CChildFrame.h"
 
+#include "OutputCommands.h"
 #include "SheetCommands.h"
 
 #include <QMdiArea>
@@ -16,6 +17,7 @@ CChildFrame::CChildFrame(std::unique_ptr<platform::Document> document, QWidget* 
         });
     }
     onCommand(commandClose, [this] { close(); });
+    registerOutputCommands(*this);
     registerSheetCommands(*this);
 }
 
