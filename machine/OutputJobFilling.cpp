@@ -1,6 +1,7 @@
 // "开始输出" step 1 and the job's .out file.
 #include "OutputJobFilling.h"
 
+#include "model/Numeric.h"
 #include "platform/MessageService.h"
 
 #include <algorithm>
@@ -39,8 +40,9 @@ std::string formatted(const char* format, double value) {
 OutputDialogTexts openingDialogTexts(double widthMm, double heightMm,
                                      const InterfaceSettings& settings) {
     OutputDialogTexts texts;
-    texts.rowSpacing = std::to_string(static_cast<int>(heightMm + 1));
-    texts.columnSpacing = std::to_string(static_cast<int>(widthMm + 1));
+    // A drawing may be wider than any integer (a coordinate beyond the range of doubles).
+    texts.rowSpacing = std::to_string(saturatingCast<int>(heightMm + 1));
+    texts.columnSpacing = std::to_string(saturatingCast<int>(widthMm + 1));
     texts.feedLength = formatted("%.2f", dialogInteger(texts.rowSpacing));
     texts.closureCompensation =
         formatted("%.2f", std::clamp(settings.closureCompensation, -1.0, 1.0));
