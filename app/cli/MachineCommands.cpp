@@ -8,7 +8,6 @@
 #include "document/BrenvoxDoc.h"
 #include "machine/MachineJob.h"
 #include "machine/MachineRun.h"
-#include "output/OutputSource.h"
 #include "output/ProcessingRun.h"
 #include "params/InterfaceSettings.h"
 #include "params/ParameterFiles.h"
@@ -146,15 +145,8 @@ ExitStatus reportProgress(const MachineRunResult& run, const std::string& file) 
 // drawing as the dialog opens it.
 ProcessedOutput processedOutput(const ProcessedDocument& processed, const ProcessOptions& options,
                                 bool withRun) {
-    const OutputSource source = outputSourceOf(*processed.document, processed.drawing->params());
-    const DrawingBox box = outputDrawingBox(source);
-    ProcessedOutput output;
-    output.run = withRun ? &processed.result : nullptr;
-    output.layers = processed.document->outputJob().layers.head();
-    output.pathOrder = options.choices.pathOrder;
-    output.drawingWidthMm = (box.maxX - box.minX) / outputUnitsPerMmX(source);
-    output.drawingHeightMm = (box.maxY - box.minY) / outputUnitsPerMmY(source);
-    return output;
+    return processedOutputOf(*processed.document, processed.drawing->params(), options.choices,
+                             withRun ? &processed.result : nullptr);
 }
 
 // Fails with the refusal's message for the files the job cannot name.
