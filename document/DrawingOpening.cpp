@@ -42,7 +42,7 @@ void applyBitmapDefaults(EngraveParamTable& table, int16_t scanPrecision) {
     for (int number = 0; number < EngraveParamCount; ++number) {
         EngraveParamRecord& record = table[number];
         record.number = static_cast<int16_t>(number);
-        record.workMode = number == 0 ? 1 : number >= 257 ? 6 : 5;
+        record.workMode = number == 0 ? pictureOutline : number >= 257 ? penOutline : intaglioMode;
         record.sweepDirection = 1;
         if (number != 0) {
             record.outlineSpeed = 0.0f;

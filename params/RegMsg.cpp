@@ -101,7 +101,7 @@ void writeColourRecord(QByteArray& bytes, int pen, uint32_t colour, const QByteA
 EngraveParamTable regMsgCreationTable() {
     EngraveParamTable table;
     for (EngraveParamRecord& record : table) {
-        record.workMode = 6;
+        record.workMode = penOutline;
         record.sweepDirection = 1;
         record.scanPrecision = 1000;
     }

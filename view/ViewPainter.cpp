@@ -3,6 +3,7 @@
 
 #include "model/Numeric.h"
 #include "model/Ring.h"
+#include "params/WorkMode.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -50,7 +51,7 @@ bool isFillMode(const EngraveParamTable* params, int pen) {
     if (!params || pen < 0 || pen >= EngraveParamCount)
         return false;
     const uint8_t mode = (*params)[static_cast<std::size_t>(pen)].workMode;
-    return mode == 9 || mode == 12;
+    return penSweeps(mode);
 }
 
 // Writes single pixels straight into the image: a stretch whose ends fall on neighbouring
