@@ -172,7 +172,7 @@ void extendPath(Path& path, double x, double y) {
 bool checkLinks(const PenLayer* head) {
     if (!ringLinksSound(head))
         return false;
-    for (const PenLayer& layer : ringOf(const_cast<PenLayer*>(head))) {
+    for (const PenLayer& layer : ringOf(head)) {
         if (!ringLinksSound(layer.paths))
             return false;
         for (const Path& path : ringOf(layer.paths)) {

@@ -99,7 +99,7 @@ void drawLayers(QPainter& painter, PixelWriter& pixels, const ViewScene& scene,
     const double right = visible.right() + 1.0;
     const double bottom = visible.bottom() + 1.0;
     std::size_t index = 0;
-    for (const PenLayer& layer : ringOf(const_cast<PenLayer*>(scene.layers))) {
+    for (const PenLayer& layer : ringOf(scene.layers)) {
         // A layer without its pen list entry has no colour; the two grow together, so this
         // only guards against a list that was cut short.
         if (index >= scene.penList->size())
@@ -131,7 +131,7 @@ void drawLayers(QPainter& painter, PixelWriter& pixels, const ViewScene& scene,
             // already mapped, unless a path breaks that rule.
             PointRecord mappedEnd = first->start;
             QPoint lastTo = map(first->start.x, first->start.y);
-            for (const PathPoint& point : ringOf(const_cast<PathPoint*>(first))) {
+            for (const PathPoint& point : ringOf(first)) {
                 const QPoint from = point.start.x == mappedEnd.x && point.start.y == mappedEnd.y
                                         ? lastTo
                                         : map(point.start.x, point.start.y);

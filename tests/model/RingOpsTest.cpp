@@ -13,7 +13,7 @@ using test::describe;
 
 std::vector<uint16_t> pens(const PenLayer* head) {
     std::vector<uint16_t> result;
-    for (const PenLayer& layer : ringOf(const_cast<PenLayer*>(head)))
+    for (const PenLayer& layer : ringOf(head))
         result.push_back(layer.pen);
     return result;
 }

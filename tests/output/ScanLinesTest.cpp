@@ -35,7 +35,7 @@ void PrintTo(const Segment& s, std::ostream* os) {
 
 std::vector<Segment> segmentsOf(const PathPoint* ring) {
     std::vector<Segment> segments;
-    for (const PathPoint& p : ringOf(const_cast<PathPoint*>(ring)))
+    for (const PathPoint& p : ringOf(ring))
         segments.push_back(
             {p.start.x, p.start.y, p.startAttribute, p.end.x, p.end.y, p.endAttribute});
     return segments;
