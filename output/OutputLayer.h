@@ -2,7 +2,7 @@
 // one pen, of the whole picture and of one group.
 #pragma once
 
-#include "DataCoordinatePosition.h"
+#include "params/DataCoordinatePosition.h"
 #include "OutputSource.h"
 #include "Raster.h"
 #include "RasterPreparation.h"

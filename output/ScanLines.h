@@ -1,7 +1,7 @@
 // Scanning a prepared raster line by line into sweep segments.
 #pragma once
 
-#include "DataCoordinatePosition.h"
+#include "params/DataCoordinatePosition.h"
 #include "Raster.h"
 
 #include "model/PenLayer.h"

@@ -2,7 +2,7 @@
 // one block of it, each giving the single path of a sweep layer.
 #pragma once
 
-#include "DataCoordinatePosition.h"
+#include "params/DataCoordinatePosition.h"
 #include "Raster.h"
 #include "ScanLines.h"
 #include "StopRequest.h"
