@@ -130,8 +130,10 @@ public:
     double height() const { return m_height; }
     DocumentKind kind() const { return m_kind; }
     int32_t tablePosition() const { return m_tablePosition; }
-    int dataCoordinatePosition() const { return m_dataCoordinatePosition; }
-    void setDataCoordinatePosition(int position) { m_dataCoordinatePosition = position; }
+    DataCoordinatePosition dataCoordinatePosition() const { return m_dataCoordinatePosition; }
+    void setDataCoordinatePosition(DataCoordinatePosition position) {
+        m_dataCoordinatePosition = position;
+    }
     int32_t scaleDivisor() const { return m_scaleDivisor; }
     std::array<double, 4>& outputValues() { return m_outputValues; }
 
@@ -185,7 +187,7 @@ private:
     int32_t m_tablePosition = 0;
     // Which point of the drawing's box goes to the machine's anchor, 1 to 9 in keypad order.
     // RegMsg keeps it in an 8-byte slot of which only the first byte means anything.
-    int m_dataCoordinatePosition = DefaultDataCoordinatePosition;
+    DataCoordinatePosition m_dataCoordinatePosition = defaultDataCoordinatePosition;
     // Four values output processing keeps with the document between its runs; zero until then.
     std::array<double, 4> m_outputValues{};
     // The factor by which an oversized drawing was reduced on opening (1 when it was not).
