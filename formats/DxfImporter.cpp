@@ -3,6 +3,8 @@
 
 #include "Plodrex.h"
 
+#include "model/AsciiCase.h"
+#include "model/CleanUp.h"
 #include "model/Numeric.h"
 #include "model/RingOps.h"
 
@@ -42,21 +44,6 @@ struct WorkingPolyline {
     std::string_view lineType = "BYLAYER";
     double lineTypeScale = 1.0;
 };
-
-bool equalFold(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z')
-            x = static_cast<char>(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z')
-            y = static_cast<char>(y - 'a' + 'A');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
 
 // The angular step for a curve of this circumference.
 double angularStep(double circumference, double minimumStep) {
@@ -177,14 +164,7 @@ Path* Converter::addPath(int32_t colour, const std::vector<Vertex>& vertices, bo
         point->end.y = to.y;
         ringAppend(path->points, point);
     }
-    path->boxMin.x = path->boxMax.x = vertices[0].x;
-    path->boxMin.y = path->boxMax.y = vertices[0].y;
-    for (const Vertex& v : vertices) {
-        path->boxMin.x = std::min(path->boxMin.x, v.x);
-        path->boxMin.y = std::min(path->boxMin.y, v.y);
-        path->boxMax.x = std::max(path->boxMax.x, v.x);
-        path->boxMax.y = std::max(path->boxMax.y, v.y);
-    }
+    fitPathBounds(*path);
     ringAppend(layer.paths, path);
     return path;
 }
@@ -321,7 +301,8 @@ void Converter::finishPolyline(const WorkingPolyline& polyline) {
         return;
     const PlodrexLineType* type = nullptr;
     for (int32_t i = 0; i < m_lineTypeCount; ++i) {
-        if (m_lineTypes[i].name && equalFold(m_lineTypes[i].name, polyline.lineType)) {
+        if (m_lineTypes[i].name &&
+            equalsIgnoringAsciiCase(m_lineTypes[i].name, polyline.lineType)) {
             type = &m_lineTypes[i];
             break;
         }

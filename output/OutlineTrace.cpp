@@ -1,6 +1,7 @@
 // Outline tracing: both ends of a path grow from a seed boundary pixel until they are stuck.
 #include "OutlineTrace.h"
 
+#include "model/CleanUp.h"
 #include "model/Ring.h"
 
 #include <algorithm>
@@ -275,16 +276,7 @@ Path* makeTracedPath(const std::deque<Stretch>& stretches, bool closed, int64_t 
         place(point->end, stretch.end);
         ringAppend(path->points, point);
     }
-    const PathPoint& first = *path->points;
-    path->boxMin = path->boxMax = first.start;
-    for (const PathPoint& point : ringOf(path->points)) {
-        for (const PointRecord* p : {&point.start, &point.end}) {
-            path->boxMin.x = std::min(path->boxMin.x, p->x);
-            path->boxMin.y = std::min(path->boxMin.y, p->y);
-            path->boxMax.x = std::max(path->boxMax.x, p->x);
-            path->boxMax.y = std::max(path->boxMax.y, p->y);
-        }
-    }
+    fitPathBounds(*path);
     path->boxMin.extra[0] = path->boxMin.extra[1] = 0;
     path->boxMax.extra[0] = path->boxMax.extra[1] = 0;
     return path;

@@ -3,6 +3,7 @@
 
 #include "RasterPreparation.h"
 
+#include "model/CleanUp.h"
 #include "model/Geometry.h"
 #include "model/Numeric.h"
 #include "model/RingOps.h"
@@ -37,26 +38,6 @@ bool exactlyClosed(const Path& path) {
 // A path that the fill takes: closed exactly, more than one stretch, finite corners.
 bool fillable(const Path& path) {
     return path.points && stretchCount(path) > 1 && exactlyClosed(path) && finiteCorners(path);
-}
-
-// The box of a ring of segments.
-void fitBoxToPoints(Path& path) {
-    double minX = std::numeric_limits<double>::infinity();
-    double minY = minX;
-    double maxX = -minX;
-    double maxY = -minX;
-    for (const PathPoint& segment : ringOf(path.points)) {
-        for (const PointRecord* point : {&segment.start, &segment.end}) {
-            minX = std::min(minX, point->x);
-            minY = std::min(minY, point->y);
-            maxX = std::max(maxX, point->x);
-            maxY = std::max(maxY, point->y);
-        }
-    }
-    path.boxMin.x = minX;
-    path.boxMin.y = minY;
-    path.boxMax.x = maxX;
-    path.boxMax.y = maxY;
 }
 
 // The raster's size along one axis from the rounded ends of the box, or -1 when it is too large
@@ -227,7 +208,7 @@ RasterStatus sweepPictureRaster(Raster& raster, const EngraveParamRecord& record
     if (const RasterStatus status = scanIntoPath(raster, settings, stop, path);
         status != RasterStatus::Done)
         return status;
-    fitBoxToPoints(*path);
+    fitPathBounds(*path);
     sweep.reset(path);
     return RasterStatus::Done;
 }
