@@ -149,7 +149,9 @@ Path* Converter::addPath(int32_t colour, const std::vector<Vertex>& vertices, bo
     if (vertices.empty())
         return nullptr;
     PenLayer& layer = layerFor(colour);
-    auto* path = new Path;
+    // Owned from the first node: running out of memory halfway frees what was made.
+    PathRing owner(new Path);
+    Path* path = owner.head();
     path->closed = closed ? 1 : 0;
     path->dot = 0;
     const std::size_t count = vertices.size();
@@ -165,14 +167,15 @@ Path* Converter::addPath(int32_t colour, const std::vector<Vertex>& vertices, bo
         ringAppend(path->points, point);
     }
     fitPathBounds(*path);
-    ringAppend(layer.paths, path);
+    ringAppend(layer.paths, owner.release());
     return path;
 }
 
 // A DXF point: a closed dot path of one stretch whose attributes are 255.
 void Converter::addDot(int32_t colour, Vertex at) {
     PenLayer& layer = layerFor(colour);
-    auto* path = new Path;
+    PathRing owner(new Path);
+    Path* path = owner.head();
     path->closed = 1;
     path->dot = 1;
     auto* point = new PathPoint;
@@ -183,7 +186,7 @@ void Converter::addDot(int32_t colour, Vertex at) {
     path->points = point;
     path->boxMin.x = path->boxMax.x = at.x;
     path->boxMin.y = path->boxMax.y = at.y;
-    ringAppend(layer.paths, path);
+    ringAppend(layer.paths, owner.release());
 }
 
 void Converter::arc(double cx, double cy, double radius, double start, double end, bool clockwise,
