@@ -36,13 +36,14 @@ awk 'BEGIN {
     }
     printf "PU;SP0;\n";
 }' > "$plot"
-echo "plot file: $(stat -c %s "$plot") bytes, 100000 paths, $(grep -o ',' "$plot" | wc -l | awk '{print int(($1 + 100000) / 2)}') points"
+echo "plot file: $(stat -c %s "$plot") bytes, 100000 paths, $(tr -cd ',' <"$plot" | wc -c | awk '{print $1 / 2 + 100000}') points"
 
 # Median of five runs: "seconds kilobytes".
 measure() {
     local runs=()
     for _ in 1 2 3 4 5; do
-        runs+=("$( { /usr/bin/time -f '%e %M' "$@" >/dev/null 2>/dev/null; } 2>&1 | tail -1)")
+        /usr/bin/time -o "$work/time" -f '%e %M' "$@" >/dev/null 2>&1
+        runs+=("$(tail -1 "$work/time")")
     done
     printf '%s\n' "${runs[@]}" | sort -n -k1,1 | sed -n 3p
 }
