@@ -144,6 +144,7 @@ DrawingSize normaliseDrawing(PenLayer* head, double offsetX, double offsetY) {
             path.boxMax.y = mapY(oldMinY);
         }
     }
+    assertRingsSound(head, "normaliseDrawing");
     return {extent.maxX - extent.minX, extent.maxY - extent.minY};
 }
 
@@ -152,6 +153,7 @@ void dropIsolatedPositions(PenLayer* head) {
         ringEraseIf(layer.paths,
                     [](const Path& path) { return isSinglePosition(path) && path.next != &path; });
     }
+    assertRingsSound(head, "dropIsolatedPositions");
 }
 
 void joinPaths(PenLayer* head, double tolerance) {
@@ -159,6 +161,7 @@ void joinPaths(PenLayer* head, double tolerance) {
         if (layer.paths)
             joinLayer(layer, tolerance);
     }
+    assertRingsSound(head, "joinPaths");
 }
 
 void reversePath(Path& path) {
@@ -218,6 +221,7 @@ void reduceOversize(PenLayer* head, double& resolution, int32_t& scaleDivisor) {
     scaleDivisor = divisor;
     scaleDrawing(head, 1.0 / divisor);
     resolution *= 1.0 / divisor;
+    assertRingsSound(head, "reduceOversize");
 }
 
 } // namespace brenvox

@@ -56,6 +56,7 @@ void mirrorAboutVertical(int32_t pivotX, PenLayer* layers, std::span<IntPoint> p
     for (IntPoint& point : points)
         point.x = clampToInt32(2 * int64_t(pivotX) - point.x);
     mirrorDrawingX(layers, pivotX);
+    assertRingsSound(layers, "mirrorAboutVertical");
 }
 
 void turn(IntPoint pivot, double cosine, double sine, PenLayer* layers,
@@ -117,6 +118,7 @@ void turnAboutPivot(IntPoint pivot, PenLayer* layers, IntPoint first, IntPoint s
     const double cosine = (double(dx1) * double(dx2) + double(dy1) * double(dy2)) / lengths;
     const double sine = (double(dx1) * double(dy2) - double(dy1) * double(dx2)) / lengths;
     turn(pivot, cosine, sine, layers, points);
+    assertRingsSound(layers, "turnAboutPivot");
 }
 
 namespace {
