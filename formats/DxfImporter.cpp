@@ -507,41 +507,6 @@ void Converter::group(const PlodrexFigureGroup* g, int depth) {
     }
 }
 
-// Moves the drawing so that its box starts at (0, 0) and turns y over, as the clean-up's
-// normalisation does, but keeps every dot flag: DXF points stay dots.
-void normaliseKeepingDots(PenLayer* head) {
-    double minX = std::numeric_limits<double>::infinity();
-    double maxY = -std::numeric_limits<double>::infinity();
-    for (PenLayer& layer : ringOf(head)) {
-        for (Path& path : ringOf(layer.paths)) {
-            minX = std::min({minX, path.boxMin.x, path.boxMax.x});
-            maxY = std::max({maxY, path.boxMin.y, path.boxMax.y});
-            for (PathPoint& point : ringOf(path.points)) {
-                minX = std::min({minX, point.start.x, point.end.x});
-                maxY = std::max({maxY, point.start.y, point.end.y});
-            }
-        }
-    }
-    if (!std::isfinite(minX) || !std::isfinite(maxY))
-        return;
-    for (PenLayer& layer : ringOf(head)) {
-        for (Path& path : ringOf(layer.paths)) {
-            const double top = maxY - path.boxMax.y;
-            const double bottom = maxY - path.boxMin.y;
-            path.boxMin.x -= minX;
-            path.boxMax.x -= minX;
-            path.boxMin.y = top;
-            path.boxMax.y = bottom;
-            for (PathPoint& point : ringOf(path.points)) {
-                point.start.x -= minX;
-                point.end.x -= minX;
-                point.start.y = maxY - point.start.y;
-                point.end.y = maxY - point.end.y;
-            }
-        }
-    }
-}
-
 } // namespace
 
 uint16_t penForDxfColour(int32_t colour) {
@@ -588,7 +553,7 @@ LayerRing DxfImporter::convert(DxfOptions options) {
         }
     }
     LayerRing ring = converter.take();
-    normaliseKeepingDots(ring.head());
+    normaliseDrawing(ring.head(), 0.0, 0.0, DotFlags::Keep);
     return ring;
 }
 

@@ -108,7 +108,7 @@ bool isSinglePosition(const Path& path) {
 
 } // namespace
 
-DrawingSize normaliseDrawing(PenLayer* head, double offsetX, double offsetY) {
+DrawingSize normaliseDrawing(PenLayer* head, double offsetX, double offsetY, DotFlags dots) {
     bool found = false;
     Bounds extent;
     for (PenLayer& layer : ringOf(head)) {
@@ -125,11 +125,16 @@ DrawingSize normaliseDrawing(PenLayer* head, double offsetX, double offsetY) {
     }
     if (!found)
         return {};
-    auto mapX = [&](double x) { return offsetX + (x - extent.minX); };
-    auto mapY = [&](double y) { return offsetY + (extent.maxY - y); };
+    const bool keepDots = dots == DotFlags::Keep;
+    if (keepDots && (!std::isfinite(extent.minX) || !std::isfinite(extent.maxY)))
+        return {extent.maxX - extent.minX, extent.maxY - extent.minY};
+    // Kept dots go to the origin without adding an offset of zero, which would turn a -0 into 0.
+    auto mapX = [&](double x) { return keepDots ? x - extent.minX : offsetX + (x - extent.minX); };
+    auto mapY = [&](double y) { return keepDots ? extent.maxY - y : offsetY + (extent.maxY - y); };
     for (PenLayer& layer : ringOf(head)) {
         for (Path& path : ringOf(layer.paths)) {
-            path.dot = 0;
+            if (!keepDots)
+                path.dot = 0;
             for (PathPoint& point : ringOf(path.points)) {
                 point.start.x = mapX(point.start.x);
                 point.start.y = mapY(point.start.y);
