@@ -217,6 +217,49 @@ TEST_F(DesktopTest, ASecondDocumentWindowOpensMaximisedAfterTheFirstWasRestored)
               (QStringList{QString::fromStdString(second), QString::fromStdString(first)}));
 }
 
+// Two documents in the real main frame: once the second window is maximised and active, it
+// stays so (no window keeps taking the activation back from the other), and the program closes.
+TEST_F(DesktopTest, TwoOpenDocumentsSettleAndTheProgramCloses) {
+    CBrenvoxApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    CMainFrame& frame = *app.brenvoxMainFrame();
+    frame.activateWindow();
+    confirmResolution();
+    auto* opened = app.openDocumentFile(plotFile("house.plt", house));
+    ASSERT_NE(opened, nullptr);
+    ASSERT_EQ(frame.childFrames().size(), 2u);
+    QTRY_VERIFY(opened->isMaximized() && frame.mdiArea()->activeSubWindow() == opened);
+    int activations = 0;
+    int shows = 0;
+    QObject::connect(frame.mdiArea(), &QMdiArea::subWindowActivated, &frame,
+                     [&] { ++activations; });
+    struct ShowCounter : QObject {
+        int* count;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Show)
+                ++*count;
+            return false;
+        }
+    } counter;
+    counter.count = &shows;
+    for (platform::MdiChildFrame* child : frame.childFrames())
+        child->installEventFilter(&counter);
+    QTest::qWait(600);
+    EXPECT_EQ(activations, 0);
+    EXPECT_EQ(shows, 0);
+    EXPECT_EQ(frame.mdiArea()->activeSubWindow(), opened);
+    EXPECT_EQ(frame.windowTitle(), QStringLiteral("Zuror - [house.plt]"));
+    // Activating the other window by hand moves the activation once, and it stays there.
+    platform::MdiChildFrame* first = frame.childFrames().front();
+    frame.mdiArea()->setActiveSubWindow(first);
+    QTest::qWait(600);
+    EXPECT_EQ(frame.mdiArea()->activeSubWindow(), first);
+    EXPECT_LE(activations, 2);
+    EXPECT_TRUE(frame.close());
+    QTRY_VERIFY(frame.childFrames().empty());
+    EXPECT_FALSE(frame.isVisible());
+}
+
 TEST_F(DesktopTest, AFileThatCannotBeOpenedOnTheCommandLineEndsStartUp) {
     CBrenvoxApp app;
     QString caption;
@@ -336,7 +379,7 @@ TEST_F(DesktopTest, CorpusFilesOfEveryKindOpenInMaximisedWindows) {
     }
 }
 
-TEST_F(DesktopTest, TheCarveFileTypeIsRegisteredOnlyWhenMissing) {
+TEST_F(DesktopTest, TheCarveFileTypeIsRegisteredWhenMissingOrPointingElsewhere) {
     const ShellRegistration first =
         registerShellFileTypes("/opt/brenvox/brenvox", "Brenvo Document");
     EXPECT_TRUE(first.desktopEntryWritten);
@@ -346,11 +389,26 @@ TEST_F(DesktopTest, TheCarveFileTypeIsRegisteredOnlyWhenMissing) {
     EXPECT_NE(entry.find("MimeType=application/x-brenvox-document;"), std::string::npos);
     EXPECT_NE(readFile(first.mimePackagePath.toStdString()).find("<glob pattern=\"*.carve\"/>"),
               std::string::npos);
-    writeFile(first.desktopEntryPath.toStdString(), "[Desktop Entry]\nName=Mine\n");
-    const ShellRegistration second = registerShellFileTypes("/elsewhere", "Brenvo Document");
-    EXPECT_FALSE(second.desktopEntryWritten);
-    EXPECT_FALSE(second.mimePackageWritten);
-    EXPECT_EQ(readFile(first.desktopEntryPath.toStdString()), "[Desktop Entry]\nName=Mine\n");
+    const std::string path = first.desktopEntryPath.toStdString();
+    struct Case {
+        const char* name;
+        std::string existing;
+        bool rewritten;
+    };
+    for (const Case& c :
+         {Case{"no Exec line: the user's", "[Desktop Entry]\nName=Mine\n", false},
+          Case{"ours, edited by the user",
+               "[Desktop Entry]\nName=Mine\nExec=\"/opt/brenvox/brenvox\" %f\n", false},
+          Case{"an older build", "[Desktop Entry]\nExec=\"/old/build/brenvox\" %f\n", true},
+          Case{"another program", "[Desktop Entry]\nExec=gimp %f\n", true}}) {
+        SCOPED_TRACE(c.name);
+        writeFile(path, c.existing);
+        const ShellRegistration again =
+            registerShellFileTypes("/opt/brenvox/brenvox", "Brenvo Document");
+        EXPECT_EQ(again.desktopEntryWritten, c.rewritten);
+        EXPECT_FALSE(again.mimePackageWritten);
+        EXPECT_EQ(readFile(path), c.rewritten ? entry : c.existing);
+    }
 }
 
 } // namespace
