@@ -14,6 +14,8 @@
 #include "output/ProcessingRun.h"
 #include "params/InterfaceSettings.h"
 #include "params/ParameterFiles.h"
+#include "platform/InterruptCleanup.h"
+#include "platform/NumberLocale.h"
 #include "platform/WindowMessages.h"
 
 #include <QCoreApplication>
@@ -142,6 +144,7 @@ public:
             static char name[] = "brenvox-cli";
             static char* argv[] = {name, nullptr};
             m_application = std::make_unique<QCoreApplication>(argc, argv);
+            platform::keepNumbersLocaleIndependent();
         }
         m_window = std::make_unique<platform::WindowMessageReceiver>(
             [this](const platform::WindowMessage& message) {
@@ -269,6 +272,9 @@ ExitStatus runProcessToOut(std::span<const std::string> arguments, std::string& 
     context.shortestPath = options.choices.pathOrder == PathOrder::Shortest ? 1 : 0;
     context.dataCoordinatePosition = fields.machinePosition;
     context.window = run.window();
+    // An interrupted run leaves no part of the file behind, a killed one's part is taken now.
+    platform::removeStaleOutputTemporaries(job.filePath);
+    const platform::InterruptCleanup cleanup(platform::outputTemporaryPath(job.filePath));
     if (startOutput(OutputChoice::ToFile, context) != OutputStartResult::Sent)
         return ExitStatus::Failed;
     const OutputProgress& progress = run.wait();

@@ -10,6 +10,7 @@
 #include "texts/CodePage.h"
 #include "view/CBrenvoxView.h"
 
+#include "support/Drawing.h"
 #include "support/TestSupport.h"
 #include "support/WidgetSupport.h"
 
@@ -26,8 +27,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 namespace brenvox {
 namespace {
@@ -258,6 +261,50 @@ TEST_F(DesktopTest, TwoOpenDocumentsSettleAndTheProgramCloses) {
     EXPECT_TRUE(frame.close());
     QTRY_VERIFY(frame.childFrames().empty());
     EXPECT_FALSE(frame.isVisible());
+}
+
+// A German user's program: QApplication took the decimal comma from the environment, yet the
+// plot text of a saved .carve and .plt keeps its points and reads back as the same drawing.
+TEST_F(DesktopTest, UnderADecimalCommaLocaleSavedDocumentsReadBack) {
+    const test::DecimalCommaLocale locale;
+    if (!locale.active())
+        GTEST_SKIP() << locale.reason();
+    CBrenvoxApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    char number[16];
+    std::snprintf(number, sizeof number, "%.1f", 0.5);
+    EXPECT_STREQ(number, "0.5");
+    confirmResolution();
+    const std::string source = plotFile("house.plt", "SP1;PU0,0;PD401,0,401,301;SP0;");
+    auto* original = static_cast<CChildFrame*>(app.openDocumentFile(source));
+    ASSERT_NE(original, nullptr);
+    const auto layersOf = [](platform::MdiChildFrame* frame) {
+        return test::describe(static_cast<CBrenvoxView*>(frame->view())->drawing().workingLayers());
+    };
+    for (const auto& [name, filter] :
+         {std::pair{"saved.carve", SaveFilterEntry::Carve}, {"saved.plt", SaveFilterEntry::Plot}}) {
+        SCOPED_TRACE(name);
+        const std::string saved = (std::filesystem::path(source).parent_path() / name).string();
+        platform::ScriptedFileDialogService files;
+        files.answer(platform::FileDialogChoice{saved, static_cast<int>(filter)});
+        if (filter == SaveFilterEntry::Plot)
+            confirmResolution();
+        ASSERT_EQ(original->brenvoxDocument().OnFileSave(), SaveResult::Saved);
+        const std::string text = readFile(saved);
+        EXPECT_NE(text.find("PD401.00000000 0.00000000;"), std::string::npos);
+        // Commas separate only the header's parameters; a coordinate line has none.
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.starts_with("PU") || line.starts_with("PD")) {
+                EXPECT_EQ(line.find(','), std::string::npos) << line;
+            }
+        }
+        if (filter == SaveFilterEntry::Plot)
+            confirmResolution();
+        platform::MdiChildFrame* reopened = app.openDocumentFile(saved);
+        ASSERT_NE(reopened, nullptr);
+        EXPECT_EQ(layersOf(reopened), layersOf(original));
+    }
 }
 
 TEST_F(DesktopTest, AFileThatCannotBeOpenedOnTheCommandLineEndsStartUp) {
