@@ -1,6 +1,8 @@
 // The drawing view window.
 #include "CBrenvoxView.h"
 
+#include "ViewPrintDialogs.h"
+
 #include <QPainter>
 
 namespace brenvox {
@@ -20,10 +22,9 @@ CBrenvoxView::CBrenvoxView(CBrenvoxDoc& document, const platform::ResourceSet* r
         });
     }
     onCommand(commandRestorePicture, [this] { restorePicture(); });
-    // Printing goes through the framework's handlers; the view's drawing for the printer
-    // draws nothing, so the commands are accepted and produce no page.
-    onCommand(commandPrint, [] {});
-    onCommand(commandPrintPreview, [] {});
+    // One page with what the view shows, fitted to the page.
+    onCommand(commandPrint, [this] { printViewWithDialog(paintedImage(), this); });
+    onCommand(commandPrintPreview, [this] { previewView(paintedImage(), this); });
 }
 
 CBrenvoxView::~CBrenvoxView() = default;

@@ -9,6 +9,7 @@
 #include "platform/ui/ScrollView.h"
 #include "texts/CodePage.h"
 #include "view/CBrenvoxView.h"
+#include "view/ViewPrintDialogs.h"
 
 #include "support/Drawing.h"
 #include "support/TestSupport.h"
@@ -16,8 +17,11 @@
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QRadioButton>
 #include <QSettings>
 #include <QStatusBar>
@@ -261,6 +265,123 @@ TEST_F(DesktopTest, TwoOpenDocumentsSettleAndTheProgramCloses) {
     EXPECT_TRUE(frame.close());
     QTRY_VERIFY(frame.childFrames().empty());
     EXPECT_FALSE(frame.isVisible());
+}
+
+// The Window menu: it lists the open windows and activates the one chosen; Cascade, Tile and
+// Arrange icons place the windows; a window stays minimised or restored as the operator left it.
+TEST_F(DesktopTest, TheWindowMenuListsArrangesAndActivatesTheWindows) {
+    CBrenvoxApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    CMainFrame& frame = *app.brenvoxMainFrame();
+    confirmResolution();
+    platform::MdiChildFrame* plot = app.openDocumentFile(plotFile("house.plt", house));
+    ASSERT_NE(plot, nullptr);
+    QTRY_VERIFY(plot->isMaximized() && frame.mdiArea()->activeSubWindow() == plot);
+    QTest::qWait(100); // the window's own maximising after its first show
+    platform::MdiChildFrame* doc1 = frame.childFrames().front();
+    QMenu* window = frame.popup(CBrenvoxApp::documentTemplateId, 4);
+    ASSERT_NE(window, nullptr);
+    const auto listed = [&] {
+        emit window->aboutToShow();
+        QStringList entries;
+        for (QAction* action : window->actions()) {
+            if (action->text().startsWith('&'))
+                entries << action->text() + (action->isChecked() ? QStringLiteral(" *") : "");
+        }
+        return entries;
+    };
+    EXPECT_EQ(listed(), (QStringList{"&1 Doc1", "&2 house.plt *"}));
+    // Twice: the list is rebuilt, not added to.
+    EXPECT_EQ(listed(), (QStringList{"&1 Doc1", "&2 house.plt *"}));
+    for (QAction* action : window->actions()) {
+        if (action->text() == QStringLiteral("&1 Doc1"))
+            action->trigger();
+    }
+    QTRY_VERIFY(frame.mdiArea()->activeSubWindow() == doc1);
+    EXPECT_EQ(listed(), (QStringList{"&1 Doc1 *", "&2 house.plt"}));
+
+    const QRect viewport = frame.mdiArea()->viewport()->rect();
+    frame.commands().execute(platform::MdiMainFrame::cascadeCommand);
+    EXPECT_FALSE(doc1->isMaximized());
+    EXPECT_FALSE(plot->isMaximized());
+    EXPECT_NE(doc1->geometry().topLeft(), plot->geometry().topLeft());
+    EXPECT_TRUE(doc1->geometry().intersects(plot->geometry()));
+    test::saveScreenshot(frame, "window_cascade");
+
+    frame.commands().execute(platform::MdiMainFrame::tileCommand);
+    EXPECT_FALSE(doc1->geometry().intersects(plot->geometry()));
+    for (platform::MdiChildFrame* child : {doc1, plot}) {
+        EXPECT_TRUE(viewport.contains(child->geometry())) << child->windowTitle().toStdString();
+        EXPECT_GT(child->width() * child->height(), viewport.width() * viewport.height() / 4);
+    }
+    test::saveScreenshot(frame, "window_tile");
+
+    // Minimised windows stay so; Arrange icons lines them up along the bottom.
+    doc1->showMinimized();
+    plot->showMinimized();
+    plot->move(200, 100);
+    QTest::qWait(200);
+    EXPECT_TRUE(doc1->isMinimized());
+    EXPECT_TRUE(plot->isMinimized());
+    frame.commands().execute(platform::MdiMainFrame::arrangeIconsCommand);
+    EXPECT_EQ(doc1->geometry().bottom(), viewport.bottom());
+    EXPECT_EQ(plot->geometry().bottom(), viewport.bottom());
+    EXPECT_EQ(doc1->x(), viewport.left());
+    EXPECT_EQ(plot->x(), doc1->geometry().right() + 1);
+    test::saveScreenshot(frame, "window_icons");
+
+    // Restored, a window stays restored.
+    plot->showNormal();
+    QTest::qWait(200);
+    EXPECT_FALSE(plot->isMinimized());
+    EXPECT_FALSE(plot->isMaximized());
+    EXPECT_TRUE(doc1->isMinimized());
+}
+
+// Print preview shows one page with what the view shows; Print asks for the printer and prints
+// that page (here into a PDF file, as Qt's print-to-file does).
+TEST_F(DesktopTest, PrintAndPrintPreviewShowTheViewOnOnePage) {
+    CBrenvoxApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    CMainFrame& frame = *app.brenvoxMainFrame();
+    confirmResolution();
+    platform::MdiChildFrame* child = app.openDocumentFile(plotFile("house.plt", house));
+    ASSERT_NE(child, nullptr);
+    QTRY_VERIFY(child->isMaximized());
+    QTest::qWait(50);
+    int pages = -1;
+    QString kind;
+    test::whenModalOpens([&](QWidget& dialog) {
+        kind = QString::fromLatin1(dialog.metaObject()->className());
+        if (auto* preview = dialog.findChild<QPrintPreviewWidget*>()) {
+            preview->updatePreview();
+            pages = preview->pageCount();
+        }
+        dialog.resize(900, 700);
+        QTest::qWait(100);
+        test::saveScreenshot(dialog, "print_preview");
+        qobject_cast<QDialog*>(&dialog)->reject();
+    });
+    frame.commands().execute(CBrenvoxView::commandPrintPreview);
+    EXPECT_EQ(kind, QStringLiteral("QPrintPreviewDialog"));
+    EXPECT_EQ(pages, 1);
+
+    test::whenModalOpens([&](QWidget& dialog) {
+        kind = QString::fromLatin1(dialog.metaObject()->className());
+        qobject_cast<QDialog*>(&dialog)->reject();
+    });
+    frame.commands().execute(CBrenvoxView::commandPrint);
+    EXPECT_EQ(kind, QStringLiteral("QPrintDialog"));
+
+    auto* view = static_cast<CBrenvoxView*>(child->view());
+    const std::string pdf = (test::makeTempDir("print") / "house.pdf").string();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdf));
+    printViewPicture(printer, view->paintedImage());
+    const std::string bytes = readFile(pdf);
+    EXPECT_TRUE(bytes.starts_with("%PDF"));
+    EXPECT_NE(bytes.find("/Image"), std::string::npos);
 }
 
 // A German user's program: QApplication took the decimal comma from the environment, yet the
