@@ -10,6 +10,7 @@
 #include "machine/OutputJobFilling.h"
 #include "machine/OutputProgress.h"
 #include "machine/OutputStart.h"
+#include "model/Numeric.h"
 #include "output/OutputSource.h"
 #include "output/ProcessingRun.h"
 #include "params/InterfaceSettings.h"
@@ -104,8 +105,9 @@ std::string formatted(const char* format, double value) {
 OutputDialogTexts dialogTexts(const LayoutFlags& flags, const DrawingSizeMm& size,
                               const InterfaceSettings& settings) {
     OutputDialogTexts texts;
-    texts.rowSpacing = std::to_string(static_cast<int>(size.height + 1));
-    texts.columnSpacing = std::to_string(static_cast<int>(size.width + 1));
+    // A drawing may be wider than any integer (a coordinate beyond the range of doubles).
+    texts.rowSpacing = std::to_string(saturatingCast<int>(size.height + 1));
+    texts.columnSpacing = std::to_string(saturatingCast<int>(size.width + 1));
     texts.feedLength = formatted("%.2f", dialogInteger(texts.rowSpacing));
     texts.closureCompensation =
         formatted("%.2f", std::clamp(settings.closureCompensation, -1.0, 1.0));
