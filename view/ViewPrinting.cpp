@@ -21,9 +21,10 @@ void paintViewPage(QPainter& painter, const QRect& page, const QImage& picture) 
     const QRect target = fittedPageRect(picture.size(), page);
     if (picture.isNull() || target.isEmpty())
         return;
-    // Scaled up a printer's many pixels per view pixel: smoothing would blur the lines.
+    // Smoothed: the page is drawn again at every scale (the preview shows it far smaller than
+    // the printer's pixels), and unsmoothed scaling down drops the view's one-pixel lines.
     painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter.drawImage(target, picture);
     painter.restore();
 }

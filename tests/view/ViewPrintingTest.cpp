@@ -48,7 +48,7 @@ TEST(ViewPrinting, ThePagePaintsThePictureIntoItsFittedPart) {
     EXPECT_EQ(page.pixel(0, 100), qRgb(255, 255, 255));
     EXPECT_EQ(page.pixel(199, 199), qRgb(255, 255, 255));
     EXPECT_EQ(page.pixel(100, 152), qRgb(255, 0, 0));
-    EXPECT_EQ(page.pixel(100, 149), qRgb(255, 255, 255));
+    EXPECT_EQ(page.pixel(100, 144), qRgb(255, 255, 255));
     EXPECT_EQ(page.pixel(100, 200), qRgb(0, 0, 255));
 }
 

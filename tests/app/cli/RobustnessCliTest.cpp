@@ -70,7 +70,7 @@ protected:
 
 // ---- a full disk ----
 
-// Saving over an existing plot file, rendering over an old picture, a resolution stored in
+// Saving over an existing plot file or document, rendering over an old picture, a resolution in
 // InterfaceMsg: on a full disk each fails and the old file is as it was.
 TEST_F(Robustness, AFullDiskKeepsEveryOldFile) {
     test::FullDisk disk;
@@ -88,6 +88,11 @@ TEST_F(Robustness, AFullDiskKeepsEveryOldFile) {
               2000);
     test::writeFile(oldPlot, "IN;SP1;PU0,0;PD10,10;SP0;");
     test::writeFile(oldPng, "an old picture");
+    run = runBounded(
+        {"save", qpath(plot), qpath(disk.dir() / "old.carve"), "--plot-resolution", "2000"},
+        environment);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const std::string carve = test::readFile(disk.dir() / "old.carve");
     const std::string interfaceMsg = test::readFile(home / "InterfaceMsg");
     const std::string regMsg = test::readFile(home / "RegMsg");
     disk.fill();
@@ -98,6 +103,12 @@ TEST_F(Robustness, AFullDiskKeepsEveryOldFile) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains(QStringLiteral("文件不能保存!"))) << run.err.toStdString();
     EXPECT_EQ(test::readFile(oldPlot), "IN;SP1;PU0,0;PD10,10;SP0;");
+
+    const fs::path oldCarve = disk.dir() / "old.carve";
+    run = runBounded({"save", qpath(plot), qpath(oldCarve), "--plot-resolution", "1016"},
+                     environment);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(test::readFile(oldCarve), carve);
 
     run = runBounded({"render", qpath(plot), qpath(oldPng), "--plot-resolution", "1016"},
                      environment);
