@@ -4,6 +4,7 @@
 #include "params/InterfaceSettings.h"
 #include "params/ParameterFiles.h"
 #include "platform/InterruptCleanup.h"
+#include "support/BmpFiles.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -231,6 +232,51 @@ TEST_F(Robustness, APartFileOfAKilledRunGoesAtTheNextRun) {
     EXPECT_TRUE(fs::exists(running));
     EXPECT_TRUE(fs::exists(other));
     EXPECT_TRUE(fs::exists(odd));
+}
+
+// A picture whose sweeps take the driver library a while to write (a 2000 x 2000 checkerboard
+// of stripes: hundreds of thousands of G-code lines).
+std::string slowPicture() {
+    test::BmpFields fields;
+    fields.width = 2000;
+    fields.height = 2000;
+    fields.xPelsPerMeter = fields.yPelsPerMeter = 11811;
+    for (int i = 0; i < 256; ++i)
+        fields.palette.push_back({uint8_t(i), uint8_t(i), uint8_t(i), 0});
+    for (int y = 0; y < fields.height; ++y) {
+        std::vector<uint8_t> row(std::size_t(fields.width));
+        for (int x = 0; x < fields.width; ++x)
+            row[std::size_t(x)] = (x / 7 + y / 5) % 2 ? 0 : 255;
+        fields.rows.push_back(std::move(row));
+    }
+    return test::makeBmp(fields);
+}
+
+// process --out interrupted while the driver library writes the part file: the part file goes
+// with the process, the target is never made.
+TEST_F(Robustness, AnInterruptedProcessOutLeavesNoPartFile) {
+    const fs::path picture = write("stripes.bmp", slowPicture());
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        const fs::path out = m_dir / ("stripes" + std::to_string(signal) + ".out");
+        QProcess process;
+        process.start(QStringLiteral(BRENVOX_CLI_PATH),
+                      {"process", qpath(picture), "--out", qpath(out)});
+        ASSERT_TRUE(process.waitForStarted());
+        const fs::path part = out.string() + ".part" + std::to_string(process.processId());
+        bool seen = false;
+        for (int i = 0; i < 20000 && !seen && process.state() == QProcess::Running; ++i) {
+            seen = fs::exists(part);
+            if (!seen)
+                process.waitForFinished(1);
+        }
+        ASSERT_TRUE(seen) << "the run ended before its part file showed";
+        ::kill(pid_t(process.processId()), signal);
+        ASSERT_TRUE(process.waitForFinished(20000));
+        EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
+        EXPECT_FALSE(fs::exists(part));
+        EXPECT_FALSE(fs::exists(out));
+    }
 }
 
 // The interrupt clean-up in a process of its own: the temporary goes, the process ends by the
