@@ -132,7 +132,7 @@ Configuration readConfiguration() {
         std::ifstream file;
         if (::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode))
             file.open(path);
-        if (file) {
+        if (file.is_open()) {
             std::ostringstream text;
             text << file.rdbuf();
             applyConfigurationText(text.str(), configuration);
