@@ -5,6 +5,7 @@
 #include "CChildFrame.h"
 #include "ShellRegistration.h"
 #include "document/windows/DxfOptionWindow.h"
+#include "machine/windows/OutputWindow.h"
 #include "params/windows/ImportResolutionWindow.h"
 
 #include "document/BrenvoxDoc.h"
@@ -57,6 +58,7 @@ CBrenvoxApp::CBrenvoxApp(const QString& resourcePath)
                                   DxfOptionWindow window(*options, parent);
                                   return window.runModal();
                               });
+    registerMachineDialogWindows(m_services);
 }
 
 CBrenvoxApp::~CBrenvoxApp() {
