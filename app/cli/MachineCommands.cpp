@@ -163,7 +163,15 @@ private:
     OutputProgress m_progress;
 };
 
-ExitStatus reportProgress(const OutputProgress& progress, const std::string& file) {
+// A job that did not complete prints no progress (no "完成" at 100), only why it failed.
+ExitStatus reportProgress(const OutputProgress& progress, const std::string& file,
+                          const DriverLibrary& library) {
+    if (progress.finishCode() != 0) {
+        const std::string why = library.jobFailure();
+        std::fprintf(stderr, "brenvox-cli: the driver library did not complete the job: %s\n",
+                     why.empty() ? "no reason given" : why.c_str());
+        return ExitStatus::Failed;
+    }
     JsonWriter json;
     json.beginObject();
     if (!file.empty()) {
@@ -178,13 +186,7 @@ ExitStatus reportProgress(const OutputProgress& progress, const std::string& fil
     json.value(progress.status().toStdString());
     json.endObject();
     json.newline();
-    if (!writeStandardOutput(json.text()))
-        return ExitStatus::Failed;
-    if (progress.finishCode() != 0) {
-        std::fprintf(stderr, "brenvox-cli: the driver library did not complete the job\n");
-        return ExitStatus::Failed;
-    }
-    return ExitStatus::Success;
+    return writeStandardOutput(json.text()) ? ExitStatus::Success : ExitStatus::Failed;
 }
 
 DrawingSizeMm drawingSizeMm(const ProcessedDocument& processed) {
@@ -272,8 +274,9 @@ ExitStatus runProcessToOut(std::span<const std::string> arguments, std::string& 
     if (startOutput(OutputChoice::ToFile, context) != OutputStartResult::Sent)
         return ExitStatus::Failed;
     const OutputProgress& progress = run.wait();
+    const ExitStatus status = reportProgress(progress, *flags.out, library);
     library.release(DriverLibrary::StopFirst::Yes);
-    return reportProgress(progress, *flags.out);
+    return status;
 }
 
 ExitStatus runSend(std::span<const std::string> arguments, std::string& error) {
@@ -310,8 +313,9 @@ ExitStatus runSend(std::span<const std::string> arguments, std::string& error) {
         return ExitStatus::Failed;
     }
     const OutputProgress& progress = run.wait();
+    const ExitStatus status = reportProgress(progress, {}, library);
     library.release(DriverLibrary::StopFirst::Yes);
-    return reportProgress(progress, {});
+    return status;
 }
 
 ExitStatus runFrame(std::span<const std::string> arguments, std::string& error) {

@@ -38,7 +38,7 @@ public:
 
     // After a failed job: why, as a sentence naming the file ("cannot write /a/b.out: No space
     // left on device"); empty when nothing failed.
-    const std::string& failure() const { return m_failure; }
+    std::string failure() const override { return m_failure; }
 
     // The G-code program's lines into the buffer.
     void line(std::string_view text) override;

@@ -227,6 +227,13 @@ typedef struct MotraskHost {
     MotraskPostMessage postMessage;
 } MotraskHost;
 
+/* Why the last job did not complete: copies a zero-terminated UTF-8 sentence naming the file or
+ * device and the cause ("cannot write /a/b.out: No space left on device") into `text` (at most
+ * `capacity` bytes, cut short when longer) and returns its full length in bytes; 0 (and an
+ * empty text) when the last job ran or none was started. Valid once the finishing message was
+ * posted. */
+MOTRASK_EXPORT int32_t MotraskJobFailure(char* text, int32_t capacity);
+
 /* Connects the library to the program's window message registry; a null host disconnects.
  * Without a host the library posts nothing. */
 MOTRASK_EXPORT void MotraskConnectHost(const MotraskHost* host);
@@ -245,6 +252,7 @@ typedef int32_t (*QX_GetMachinePosDataFunction)(MachinePointTable*, int32_t*);
 typedef int32_t (*QX_StopNowFunction)(void);
 typedef int32_t (*QX_GetDataStatusFunction)(void);
 typedef void (*MotraskConnectHostFunction)(const MotraskHost*);
+typedef int32_t (*MotraskJobFailureFunction)(char*, int32_t);
 typedef void (*MotraskSetStateWindowFunction)(uint32_t);
 
 #ifdef __cplusplus

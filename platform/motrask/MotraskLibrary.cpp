@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -31,8 +32,18 @@ public:
     std::atomic<uint32_t> stateWindow{0};
     SimulatedMachine machine;
 
+    // Runs the plan on the file sink, or on the machine without one. A refused job (with its
+    // reason in `refusal`) only reports that it failed.
     void startJob(MachinePlan plan, std::unique_ptr<JobSink> fileSink, uint32_t window,
-                  uint32_t message, bool refused);
+                  uint32_t message, std::string refusal);
+    std::string failure() const {
+        const std::lock_guard lock(m_failureMutex);
+        return m_failure;
+    }
+    void setFailure(std::string text) {
+        const std::lock_guard lock(m_failureMutex);
+        m_failure = std::move(text);
+    }
     void stopAndWait() {
         m_stop = true;
         if (m_worker.joinable())
@@ -54,6 +65,8 @@ public:
 private:
     std::thread m_worker;
     std::atomic<bool> m_stop{false};
+    mutable std::mutex m_failureMutex;
+    std::string m_failure; // why the last job did not complete
 };
 
 Library& library() {
@@ -62,11 +75,13 @@ Library& library() {
 }
 
 void Library::startJob(MachinePlan plan, std::unique_ptr<JobSink> fileSink, uint32_t window,
-                       uint32_t message, bool refused) {
+                       uint32_t message, std::string refusal) {
     waitForJob();
+    setFailure({});
     m_worker = std::thread([this, plan = std::move(plan), sink = std::move(fileSink), window,
-                            message, refused]() mutable {
-        if (refused) {
+                            message, refusal = std::move(refusal)]() mutable {
+        if (!refusal.empty()) {
+            setFailure(std::move(refusal));
             postTo(window, message, MOTRASK_PROGRESS_FINISHED, 1);
             return;
         }
@@ -82,6 +97,10 @@ void Library::startJob(MachinePlan plan, std::unique_ptr<JobSink> fileSink, uint
         };
         JobSink& target = sink ? *sink : static_cast<JobSink&>(machine);
         const bool ran = runPlan(plan, target, m_stop, progress);
+        if (!ran) {
+            const std::string why = target.failure();
+            setFailure(!why.empty() ? why : m_stop ? "the job was stopped" : "the job failed");
+        }
         if (!sink)
             postState(MOTRASK_STATE_DONE);
         postTo(window, message, MOTRASK_PROGRESS_FINISHED, ran ? 0 : 1);
@@ -120,7 +139,9 @@ MOTRASK_EXPORT int32_t QX_DataProcess(DriverControl* control, void* job) {
 
     MachinePlan plan;
     std::unique_ptr<JobSink> fileSink;
-    bool refused = false;
+    std::string refusal; // why the job is refused; empty: it runs
+    const std::string tooLarge = "the job is beyond the machine's range: more than " +
+                                 std::to_string(configuration.maxUnits) + " steps";
     if (control->source == MOTRASK_SOURCE_JOB) {
         const OutputJob& outputJob = *static_cast<const OutputJob*>(job);
         const std::string path = zeroTerminated(outputJob.filePath, sizeof outputJob.filePath);
@@ -140,10 +161,12 @@ MOTRASK_EXPORT int32_t QX_DataProcess(DriverControl* control, void* job) {
             .add("feedLength", outputJob.feedLengthMm)
             .add("closure", outputJob.closureCompensationMm)
             .add("file", path);
-        refused = planJob(outputJob, *control, configuration, plan) != PlanStatus::Planned;
+        if (planJob(outputJob, *control, configuration, plan) != PlanStatus::Planned)
+            refusal = tooLarge;
         if (outputJob.target == MOTRASK_TARGET_FILE) {
             fileSink = std::make_unique<GcodeWriter>(path, configuration);
-            refused = refused || path.empty();
+            if (path.empty() && refusal.empty())
+                refusal = "the job names no output file";
         }
     } else if (control->source == MOTRASK_SOURCE_FILE_JOB) {
         const auto* bytes = static_cast<const uint8_t*>(job);
@@ -153,10 +176,22 @@ MOTRASK_EXPORT int32_t QX_DataProcess(DriverControl* control, void* job) {
             const std::span<const uint8_t> outBytes(bytes + MOTRASK_FILE_JOB_HEADER_SIZE,
                                                     static_cast<std::size_t>(control->fileJobSize) -
                                                         MOTRASK_FILE_JOB_HEADER_SIZE);
-            // A file that is not one of ours runs nothing and still reports finished.
-            refused = readGcode(outBytes, configuration, plan) == GcodeReadStatus::TooLarge;
+            const OutputJob* header = static_cast<const OutputJob*>(job);
+            const std::string path = zeroTerminated(header->filePath, sizeof header->filePath);
+            switch (readGcode(outBytes, configuration, plan)) {
+            case GcodeReadStatus::Read:
+                break;
+            case GcodeReadStatus::NotOurs:
+                refusal = (path.empty() ? std::string("the file") : path) +
+                          " is not an output file (it does not start with \"" + gcodeSignature +
+                          "\")";
+                break;
+            case GcodeReadStatus::TooLarge:
+                refusal = tooLarge;
+                break;
+            }
         } else {
-            refused = true;
+            refusal = "the file job is shorter than its header";
         }
         line.add("port", int64_t{port});
     } else {
@@ -168,7 +203,8 @@ MOTRASK_EXPORT int32_t QX_DataProcess(DriverControl* control, void* job) {
         lib.waitForJob();
         lib.machine.configure(configuration);
     }
-    lib.startJob(std::move(plan), std::move(fileSink), control->window, control->message, refused);
+    lib.startJob(std::move(plan), std::move(fileSink), control->window, control->message,
+                 std::move(refusal));
     return 1;
 }
 
@@ -269,6 +305,16 @@ MOTRASK_EXPORT int32_t QX_GetDataStatus(void) {
     const std::lock_guard lock(lib.calls);
     appendToLog(readConfiguration().logPath, CallLine("QX_GetDataStatus"));
     return 0;
+}
+
+MOTRASK_EXPORT int32_t MotraskJobFailure(char* text, int32_t capacity) {
+    const std::string failure = library().failure();
+    if (text && capacity > 0) {
+        const std::size_t count = std::min(failure.size(), static_cast<std::size_t>(capacity - 1));
+        std::memcpy(text, failure.data(), count);
+        text[count] = '\0';
+    }
+    return static_cast<int32_t>(std::min<std::size_t>(failure.size(), INT32_MAX));
 }
 
 MOTRASK_EXPORT void MotraskConnectHost(const MotraskHost* host) {
