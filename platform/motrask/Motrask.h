@@ -158,6 +158,9 @@ typedef struct DriverControl {
 #define MOTRASK_PROGRESS_TOTAL 3    /* second parameter: the total units of the job */
 #define MOTRASK_PROGRESS_DONE 2     /* second parameter: the units done so far */
 #define MOTRASK_PROGRESS_FINISHED 0 /* second parameter: 0 the job ran, 1 it failed or stopped */
+#define MOTRASK_PROGRESS_TIME_LEFT                                                                 \
+    4 /* second parameter: seconds the machine still needs (serial                                 \
+         controllers, about once a second) */
 
 /* The state message of the machine panel and its first parameters. */
 #define MOTRASK_STATE_MESSAGE 1126
@@ -233,6 +236,11 @@ typedef struct MotraskHost {
  * empty text) when the last job ran or none was started. Valid once the finishing message was
  * posted. */
 MOTRASK_EXPORT int32_t MotraskJobFailure(char* text, int32_t capacity);
+
+/* Feed hold and resume of a job running on a serial controller (GRBL's '!' and '~'); nothing
+ * for the simulated machine. Return 1 when a job was running. */
+MOTRASK_EXPORT int32_t MotraskPause(void);
+MOTRASK_EXPORT int32_t MotraskResume(void);
 
 /* Connects the library to the program's window message registry; a null host disconnects.
  * Without a host the library posts nothing. */
