@@ -118,7 +118,11 @@ void applyConfigurationText(const std::string& text, Configuration& configuratio
                 c.feedAxis = value;
         } else if (key == "requireLaserMode")
             readSwitch(value, c.requireLaserMode);
-        else if (key == "connectTimeout")
+        else if (key == "receiveBuffer") {
+            int32_t parsed = 0;
+            if (readInteger(value, parsed) && parsed >= 16 && parsed <= 127)
+                c.receiveBuffer = parsed;
+        } else if (key == "connectTimeout")
             readPositive(value, c.connectTimeoutS);
         else if (key.size() == 5 && key.compare(0, 4, "port") == 0 && key[4] >= '1' &&
                  key[4] <= '8') {

@@ -33,6 +33,7 @@ struct Configuration {
     SerialPortSetting ports[8];
     bool requireLaserMode = true; // refuse jobs when the controller's $32 is 0
     double connectTimeoutS = 5.0; // waiting for the controller's banner after a reset
+    int32_t receiveBuffer = 127;  // bytes of unanswered lines the controller's buffer holds
 
     // The serial setting of a port number, or null when it has no device (or is out of range).
     const SerialPortSetting* serialPort(int32_t port) const {

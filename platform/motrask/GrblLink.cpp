@@ -1,19 +1,25 @@
 // The link to a GRBL controller.
 #include "GrblLink.h"
 
+#include <algorithm>
+
 namespace motrask {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr auto statusInterval = std::chrono::milliseconds(200);
+// Status queries cost the controller time: while lines stream, their answers show that it
+// lives, so it is asked once a second; while waiting for it to settle, five times.
+constexpr auto streamingStatusInterval = std::chrono::milliseconds(1000);
+constexpr auto waitingStatusInterval = std::chrono::milliseconds(200);
 constexpr auto silenceLimit = std::chrono::seconds(5);
 
 } // namespace
 
-GrblLink::GrblLink(GrblRequests& requests)
-    : m_requests(requests) {}
+GrblLink::GrblLink(GrblRequests& requests, std::size_t receiveBuffer)
+    : m_requests(requests)
+    , m_receiveBuffer(std::min(receiveBuffer, grblReceiveBuffer)) {}
 
 void GrblLink::fail(std::string text) {
     if (m_failure.empty())
@@ -84,6 +90,7 @@ void GrblLink::handle(std::string_view text) {
         m_inFlight.pop_front();
         m_bytesInFlight -= line.line.size() + 1;
         ++m_lineNumber;
+        m_lastAnswer = Clock::now();
         if (response.kind == GrblResponse::Kind::Error) {
             fail(device() + " refused line " + std::to_string(m_lineNumber) + " \"" + line.line +
                  "\": error:" + std::to_string(response.code) + " " +
@@ -128,18 +135,25 @@ bool GrblLink::pump(int timeoutMs) {
         m_stopped = true;
         return false;
     }
+    const auto now = Clock::now();
     if (m_requests.hold.load() != m_held) {
         m_held = !m_held;
         if (!writeRaw(std::string_view(m_held ? &grblFeedHold : &grblCycleResume, 1)))
             return false;
+        m_lastResume = now;
+    } else if (!m_held && m_status.state == "Hold" && now - m_lastResume > waitingStatusInterval) {
+        // GRBL takes a resume only once the hold is complete: ask again until it runs.
+        if (!writeRaw(std::string_view(&grblCycleResume, 1)))
+            return false;
+        m_lastResume = now;
     }
-    const auto now = Clock::now();
-    if (now - m_lastQuery >= statusInterval) {
+    const bool streaming = m_streaming && !m_inFlight.empty();
+    if (now - m_lastQuery >= (streaming ? streamingStatusInterval : waitingStatusInterval)) {
         if (!writeRaw(std::string_view(&grblStatusQuery, 1)))
             return false;
         m_lastQuery = now;
     }
-    if (now - m_lastStatus > silenceLimit) {
+    if (now - m_lastStatus > silenceLimit && now - m_lastAnswer > silenceLimit) {
         fail(device() + ": the controller stopped answering");
         return false;
     }
@@ -167,11 +181,11 @@ bool GrblLink::stream(std::string_view line, int64_t unit) {
         return false;
     m_streaming = true;
     const std::size_t bytes = line.size() + 1;
-    if (bytes > grblReceiveBuffer) {
+    if (bytes > m_receiveBuffer) {
         fail(device() + ": a line longer than the controller's receive buffer");
         return false;
     }
-    while (m_bytesInFlight + bytes > grblReceiveBuffer) {
+    while (m_bytesInFlight + bytes > m_receiveBuffer) {
         if (!pump(20))
             return false;
     }
@@ -234,9 +248,15 @@ void GrblLink::softReset(bool unlock) {
     const bool stopRequest = m_requests.stop.exchange(false);
     waitFor([&] { return m_bannerSeen; }, 2.0);
     if (unlock && m_bannerSeen) {
+        // The state after the reset: asked now, answered after the banner.
+        waitFor([] { return false; }, 0.1);
         const int64_t before = m_statusCount;
+        m_port.write(std::string_view(&grblStatusQuery, 1));
+        m_lastQuery = Clock::now();
         waitFor([&] { return m_statusCount > before; }, 1.0);
-        // The alarm of a reset in motion is ours: the job was stopped on purpose.
+        // The alarm of a reset in motion (ALARM:3, reported with the reset) is ours: the job
+        // was stopped on purpose.
+        m_failure.clear();
         if (m_status.state == "Alarm") {
             const bool wasStreaming = m_streaming;
             m_streaming = false;

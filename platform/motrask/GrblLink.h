@@ -26,8 +26,8 @@ struct GrblRequests {
 // One connection, used by one thread. Lines go out with character counting: a line is sent as
 // soon as the bytes of all unacknowledged lines and its own fit GRBL's 127-byte receive buffer,
 // and each "ok" or "error:N" answers the oldest line in flight. While it waits, the link polls
-// the status ("?") every 200 ms, passes on the host's stop and hold requests, and notices a
-// controller that stops answering (5 s without a status report) or a device that goes away.
+// the status ("?"), passes on the host's stop and hold requests, and notices a controller that
+// stops answering (5 s without a status report or an answer) or a device that goes away.
 //
 // The first failure ends the link's work: every later call returns false at once, and
 // `failure()` says what happened, naming the device and, for the controller's codes, their
@@ -35,7 +35,8 @@ struct GrblRequests {
 // laser off); `close` lets go of the device.
 class GrblLink {
 public:
-    explicit GrblLink(GrblRequests& requests);
+    // `receiveBuffer`: the bytes of unanswered lines the link lets be in flight, at most 127.
+    GrblLink(GrblRequests& requests, std::size_t receiveBuffer = grblReceiveBuffer);
     ~GrblLink() { close(); }
 
     // Opens the device and waits (at most `timeoutS`) for the controller to answer a status
@@ -87,6 +88,7 @@ private:
 
     GrblRequests& m_requests;
     SerialPort m_port;
+    std::size_t m_receiveBuffer;
     std::deque<InFlight> m_inFlight;
     std::size_t m_bytesInFlight = 0;
     std::size_t m_mostInFlight = 0;
@@ -105,6 +107,8 @@ private:
     std::string m_failure;
     std::chrono::steady_clock::time_point m_lastQuery;
     std::chrono::steady_clock::time_point m_lastStatus;
+    std::chrono::steady_clock::time_point m_lastAnswer;
+    std::chrono::steady_clock::time_point m_lastResume;
 };
 
 } // namespace motrask

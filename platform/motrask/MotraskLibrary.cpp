@@ -119,11 +119,11 @@ void Library::startJob(MachinePlan plan, std::unique_ptr<JobSink> sink, uint32_t
                 postTo(window, message, MOTRASK_PROGRESS_DONE, done);
             }
         };
+        // A controller's progress is what it acknowledged; the time left follows from the rate
+        // of acknowledged steps so far.
+        const auto start = std::chrono::steady_clock::now();
+        auto lastTimeLeft = start;
         if (serial) {
-            // A controller's progress is what it acknowledged; the time left follows from the
-            // rate of acknowledged steps so far.
-            const auto start = std::chrono::steady_clock::now();
-            auto lastTimeLeft = start;
             serial->onProgress = [&](int64_t done) {
                 progress(std::min(done, total));
                 const auto now = std::chrono::steady_clock::now();
@@ -147,10 +147,11 @@ void Library::startJob(MachinePlan plan, std::unique_ptr<JobSink> sink, uint32_t
                        : requests.stop.load() ? "the job was stopped"
                                               : "the job failed");
         }
+        // Free before the last messages: their receiver may start the next job at once.
+        m_running = false;
         if (onMachine)
             postState(MOTRASK_STATE_DONE);
         postTo(window, message, MOTRASK_PROGRESS_FINISHED, ran ? 0 : 1);
-        m_running = false;
     });
 }
 
@@ -164,8 +165,8 @@ bool Library::startOperation(std::function<void()> operation) {
     m_worker = std::thread([this, operation = std::move(operation)] {
         postState(MOTRASK_STATE_RUNNING);
         operation();
-        postState(MOTRASK_STATE_DONE);
         m_running = false;
+        postState(MOTRASK_STATE_DONE);
     });
     return true;
 }

@@ -13,7 +13,7 @@ SerialMachine::SerialMachine(const Configuration::SerialPortSetting& port,
                              const Configuration& configuration, GrblRequests& requests)
     : m_port(port)
     , m_configuration(configuration)
-    , m_link(requests) {
+    , m_link(requests, static_cast<std::size_t>(configuration.receiveBuffer)) {
     m_link.onAcknowledged = [this](int64_t unit) {
         if (unit >= 0 && onProgress)
             onProgress(unit);
@@ -48,7 +48,8 @@ bool SerialMachine::open(bool needLaserMode) {
 }
 
 void SerialMachine::line(std::string_view text) {
-    m_link.stream(text, m_unit);
+    // Comments only take room in the controller's receive buffer.
+    m_link.stream(text.substr(0, text.find(" ;")), m_unit);
 }
 
 void SerialMachine::step() {
