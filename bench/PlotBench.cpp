@@ -3,7 +3,7 @@
 // Each benchmark reports stretches per second and the peak memory the operation added, per
 // million stretches (from the process's resident-set high-water mark, reset before the run).
 // `bench_plot --generate SHAPE STRETCHES FILE` writes one of the files for outside comparisons.
-#include "app/DrawingOpening.h"
+#include "document/DrawingOpening.h"
 #include "formats/PlotReader.h"
 #include "model/Ring.h"
 #include "platform/MessageService.h"

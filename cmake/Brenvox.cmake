@@ -1,6 +1,8 @@
 # Helpers shared by every folder's CMakeLists.
 
-option(BRENVOX_WERROR "Treat warnings of our own targets as errors" ON)
+# Warnings fail the build only where asked (scripts/test.sh and CI do): a user's or packager's
+# build with another compiler version must not stop on a warning that compiler adds.
+option(BRENVOX_WERROR "Treat warnings of our own targets as errors" OFF)
 set(BRENVOX_WARNINGS -Wall -Wextra -Wpedantic)
 # GCC 12's flow-based warnings misfire inside its own std::string and std::vector code once the
 # optimiser inlines it (operator+ on temporaries, copies and range inserts of fresh vectors):

@@ -110,9 +110,7 @@ public:
         appendCorner();
         if (flags == 0xC0) {
             finishPath(Ending::Other);
-            // A colour change before anything was stitched in the block starts no new pen.
-            if (m_block)
-                finishBlock();
+            finishBlock();
         }
     }
 
@@ -160,9 +158,14 @@ private:
         ringAppend(m_block.headRef(), finished);
     }
 
+    // Pens are positions in the design's thread list, so every colour block takes the next
+    // pen, also one without a stitched path (it then gives no layer, and the colours after it
+    // keep their positions).
     void finishBlock() {
         PenLayer* last = ringLast(m_layers.head());
-        if (last && last->pen == m_pen) {
+        if (!m_block) {
+            // nothing to keep
+        } else if (last && last->pen == m_pen) {
             // Only past the last pen: the block joins that pen's layer.
             ringSplice(last->paths, m_block.release());
         } else {

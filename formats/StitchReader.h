@@ -38,8 +38,8 @@ public:
     // DST: the record bits sum to moves of 1, 3, 9, 27 and 81 file units of 0.1 mm; the reader
     // multiplies them by 4, so coordinates are in 1/1016 inch. A file is taken as DST when its
     // first byte is 'L' or its second byte is 'A'. The record 00 00 F3 or the end of the file
-    // ends the design; a last, incomplete record is ignored. Colour block n (counted from 1,
-    // blocks without a stitched path are not counted) becomes pen n.
+    // ends the design; a last, incomplete record is ignored. Colour block n (counted from 1, also
+    // the blocks without a stitched path, which give no layer) becomes pen n.
     bool readDst(const std::string& path, LayerRing& layers) const;
     bool readDst(std::span<const uint8_t> bytes, LayerRing& layers) const;
 

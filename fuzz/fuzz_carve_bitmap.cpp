@@ -1,6 +1,6 @@
 // Fuzz target: opening a bitmap .carve document, a valid small BMP picture followed by any
 // bytes as its appendix.
-#include "app/BrenvoxDoc.h"
+#include "document/BrenvoxDoc.h"
 #include "formats/Picture.h"
 #include "platform/MessageService.h"
 #include "platform/ProgramDirectory.h"

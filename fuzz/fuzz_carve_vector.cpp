@@ -1,6 +1,6 @@
 // Fuzz target: opening a vector .carve document, a valid plot text followed by any bytes as its
 // appendix.
-#include "app/BrenvoxDoc.h"
+#include "document/BrenvoxDoc.h"
 #include "platform/MessageService.h"
 #include "platform/ProgramDirectory.h"
 

@@ -1,6 +1,6 @@
 // Fuzz target: the whole opening of a plot file, clean-up included, with a scripted answer to
 // the resolution question. The first byte chooses the file name's extension and the answer.
-#include "app/DrawingOpening.h"
+#include "document/DrawingOpening.h"
 #include "platform/MessageService.h"
 #include "platform/ProgramDirectory.h"
 

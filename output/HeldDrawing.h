@@ -2,7 +2,7 @@
 // a document as the engraving output dialog of a view does.
 #pragma once
 
-#include "app/BrenvoxDoc.h"
+#include "document/BrenvoxDoc.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
 // What output processing reads: the document's fields and the view's working copies.
 #pragma once
 
-#include "app/BrenvoxDoc.h"
-#include "app/DrawingOpening.h"
+#include "document/BrenvoxDoc.h"
+#include "document/DrawingOpening.h"
 #include "formats/Picture.h"
 #include "model/DRect.h"
 #include "model/PenLayer.h"

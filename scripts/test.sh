@@ -6,15 +6,16 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh
 
 # The optimised build that scripts/start.sh uses must stay warning-free too (the optimiser finds
-# warnings the debug build does not); it is compiled here, with the benchmarks, not run.
+# warnings the debug build does not); it is compiled here, with the benchmarks and the tests,
+# not run. Here, unlike in a user's build, every warning is an error.
 release=build/release
 cmake -S . -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRENVOX_BENCH=ON \
-      -DBRENVOX_TESTS=OFF >/dev/null
+      -DBRENVOX_TESTS=ON -DBRENVOX_WERROR=ON >/dev/null
 cmake --build "$release"
 
 build=build/sanitize
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRENVOX_SANITIZE=ON \
-      -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" >/dev/null
+      -DBRENVOX_WERROR=ON -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" >/dev/null
 cmake --build "$build"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -5,7 +5,7 @@
 #include "ViewGeometry.h"
 #include "ViewPainter.h"
 
-#include "app/BrenvoxDoc.h"
+#include "document/BrenvoxDoc.h"
 #include "platform/ui/ResourceSet.h"
 #include "platform/ui/ScrollView.h"
 

@@ -4,7 +4,7 @@
 #include "ViewGeometry.h"
 #include "ViewPainter.h"
 
-#include "app/BrenvoxDoc.h"
+#include "document/BrenvoxDoc.h"
 
 #include <memory>
 #include <vector>

@@ -1,7 +1,7 @@
 // How the drawing view maps a document to pixels: extent, zoom, fit, scroll sizes and zooming.
 #pragma once
 
-#include "app/DrawingOpening.h"
+#include "document/DrawingOpening.h"
 #include "model/DRect.h"
 #include "model/PenLayer.h"
 

@@ -1,7 +1,7 @@
 // The document as JSON, as the command-line front end prints it.
 #pragma once
 
-#include "app/BrenvoxDoc.h"
+#include "document/BrenvoxDoc.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 // Parsing the open flags.
 #include "OpenFlags.h"
 
-#include "app/DxfOptionDialog.h"
+#include "document/DxfOptionDialog.h"
 #include "params/ImportResolutionDialog.h"
 
 #include <charconv>

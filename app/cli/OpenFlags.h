@@ -1,7 +1,7 @@
 // The file argument and flags of every command that opens a file, and what they answer.
 #pragma once
 
-#include "app/DrawingOpening.h"
+#include "document/DrawingOpening.h"
 #include "platform/DialogService.h"
 
 #include <optional>

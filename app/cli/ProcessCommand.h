@@ -4,7 +4,7 @@
 
 #include "OpenFlags.h"
 
-#include "app/BrenvoxDoc.h"
+#include "document/BrenvoxDoc.h"
 #include "output/HeldDrawing.h"
 #include "output/ProcessingRun.h"
 

@@ -3,7 +3,7 @@
 
 #include "SaveFileAnswer.h"
 
-#include "app/BrenvoxDoc.h"
+#include "document/BrenvoxDoc.h"
 
 #include <cstdio>
 

@@ -3,11 +3,11 @@
 
 #include "CAboutDlg.h"
 #include "CChildFrame.h"
-#include "DxfOptionWindow.h"
-#include "ImportResolutionWindow.h"
 #include "ShellRegistration.h"
+#include "document/windows/DxfOptionWindow.h"
+#include "params/windows/ImportResolutionWindow.h"
 
-#include "app/BrenvoxDoc.h"
+#include "document/BrenvoxDoc.h"
 #include "platform/FileDialogService.h"
 #include "texts/TextTable.h"
 #include "view/CBrenvoxView.h"

@@ -1,7 +1,7 @@
 // The frame of one document window: maximises itself right after it is shown.
 #pragma once
 
-#include "app/BrenvoxDoc.h"
+#include "document/BrenvoxDoc.h"
 #include "platform/ui/MdiChildFrame.h"
 
 #include <memory>

@@ -48,8 +48,14 @@ bool MachinePicture::write(const std::string& path, double scalePxPerMm) const {
     const double extent = std::max(maxX - minX, maxY - minY);
     if (extent * scale > maxSide - 2 * margin - 1)
         scale = (maxSide - 2 * margin - 1) / extent;
-    const int width = static_cast<int>(std::ceil((maxX - minX) * scale)) + 2 * margin + 1;
-    const int height = static_cast<int>(std::ceil((maxY - minY) * scale)) + 2 * margin + 1;
+    // A coordinate beyond the range of floats is infinite here, and so is the extent: its
+    // scaled size is NaN, which counts as no pixels instead of an undefined conversion.
+    auto pixels = [&](double scaled) {
+        const double rounded = std::ceil(scaled);
+        return rounded >= 0.0 ? static_cast<int>(std::min(rounded, maxSide)) : 0;
+    };
+    const int width = pixels((maxX - minX) * scale) + 2 * margin + 1;
+    const int height = pixels((maxY - minY) * scale) + 2 * margin + 1;
     QImage image(width, height, QImage::Format_Grayscale8);
     image.fill(255);
     {

@@ -129,6 +129,219 @@ std::vector<Vec2> tessellateSpline(int degree, const std::vector<Vec2>& control,
     return result;
 }
 
+namespace {
+
+// The p + 1 basis functions of degree p that are not zero at u, for the knot span `span`
+// (knots[span] <= u < knots[span + 1]); the de Boor-Cox recurrence in its triangular form.
+std::vector<double> basisFunctions(const std::vector<double>& knots, std::size_t span, int p,
+                                   double u) {
+    const std::size_t order = static_cast<std::size_t>(p) + 1;
+    std::vector<double> n(order, 0.0), left(order, 0.0), right(order, 0.0);
+    n[0] = 1.0;
+    for (std::size_t j = 1; j < order; ++j) {
+        left[j] = u - knots[span + 1 - j];
+        right[j] = knots[span + j] - u;
+        double saved = 0.0;
+        for (std::size_t r = 0; r < j; ++r) {
+            const double denominator = right[r + 1] + left[j - r];
+            const double temp = denominator != 0.0 ? n[r] / denominator : 0.0;
+            n[r] = saved + right[r + 1] * temp;
+            saved = left[j - r] * temp;
+        }
+        n[j] = saved;
+    }
+    return n;
+}
+
+// The span of u in a clamped knot vector for `count` control points; u at the last knot falls
+// into the last span that is not empty.
+std::size_t knotSpan(const std::vector<double>& knots, std::size_t count, int p, double u) {
+    if (u >= knots[count])
+        return count - 1;
+    std::size_t span = static_cast<std::size_t>(p);
+    while (span + 1 < count && knots[span + 1] <= u)
+        ++span;
+    return span;
+}
+
+// One row of a banded linear system: its values from column `first` on.
+struct BandRow {
+    std::size_t first = 0;
+    std::vector<double> values;
+};
+
+// Solves rows * x = rhs (x and y at once) by Gaussian elimination with partial pivoting on the
+// band only: a row swap within the lower bandwidth widens the upper band by as much, so each
+// row keeps the columns from (row - lower) to (row + upper + lower). False when singular.
+bool solveBanded(const std::vector<BandRow>& rows, std::vector<Vec2>& rhs) {
+    const std::size_t n = rows.size();
+    std::size_t lower = 0, upper = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const BandRow& row = rows[i];
+        if (row.values.empty())
+            return false;
+        const std::size_t last = row.first + row.values.size() - 1;
+        if (last >= n)
+            return false;
+        lower = std::max(lower, i > row.first ? i - row.first : 0);
+        upper = std::max(upper, last > i ? last - i : 0);
+    }
+    const std::size_t width = 2 * lower + upper + 1;
+    std::vector<double> band(n * width, 0.0);
+    // Column j of row i, for j from i - lower to i + upper + lower.
+    auto at = [&](std::size_t i, std::size_t j) -> double& {
+        return band[i * width + (j + lower - i)];
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t k = 0; k < rows[i].values.size(); ++k)
+            at(i, rows[i].first + k) = rows[i].values[k];
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t lastRow = std::min(n - 1, k + lower);
+        const std::size_t lastColumn = std::min(n - 1, k + upper + lower);
+        std::size_t pivot = k;
+        for (std::size_t i = k + 1; i <= lastRow; ++i) {
+            if (std::fabs(at(i, k)) > std::fabs(at(pivot, k)))
+                pivot = i;
+        }
+        if (!(std::fabs(at(pivot, k)) > 1e-300))
+            return false;
+        if (pivot != k) {
+            for (std::size_t j = k; j <= lastColumn; ++j)
+                std::swap(at(k, j), at(pivot, j));
+            std::swap(rhs[k], rhs[pivot]);
+        }
+        for (std::size_t i = k + 1; i <= lastRow; ++i) {
+            const double factor = at(i, k) / at(k, k);
+            if (factor == 0.0)
+                continue;
+            for (std::size_t j = k; j <= lastColumn; ++j)
+                at(i, j) -= factor * at(k, j);
+            rhs[i] = rhs[i] - rhs[k] * factor;
+        }
+    }
+    for (std::size_t k = n; k-- > 0;) {
+        Vec2 sum = rhs[k];
+        const std::size_t lastColumn = std::min(n - 1, k + upper + lower);
+        for (std::size_t j = k + 1; j <= lastColumn; ++j)
+            sum = sum - rhs[j] * at(k, j);
+        rhs[k] = sum * (1.0 / at(k, k));
+        if (!finite(rhs[k]))
+            return false;
+    }
+    return true;
+}
+
+// Tangent directions at the first and last fit point from five neighbouring chords: each end
+// weighs the chords on either side by how sharply the curve turns beyond them, with the
+// chords past the ends extended linearly. Needs three points at least.
+std::pair<Vec2, Vec2> estimateEndTangents(const std::vector<Vec2>& points) {
+    const std::size_t n = points.size();
+    // q[i + 1] is the chord from point i - 1 to point i, for i from -1 to n + 1.
+    std::vector<Vec2> q(n + 3);
+    for (std::size_t k = 1; k < n; ++k)
+        q[k + 1] = points[k] - points[k - 1];
+    q[1] = q[2] * 2.0 - q[3];
+    q[0] = q[1] * 2.0 - q[2];
+    q[n + 1] = q[n] * 2.0 - q[n - 1];
+    q[n + 2] = q[n + 1] * 2.0 - q[n];
+    auto tangent = [&](std::size_t k) { // at point k, from chords k - 1 .. k + 2
+        const double before = std::fabs(cross(q[k], q[k + 1]));
+        const double after = std::fabs(cross(q[k + 2], q[k + 3]));
+        // Straight on both sides: the two chords count alike.
+        const double alpha = before + after > 0.0 ? before / (before + after) : 0.5;
+        return q[k + 1] * (1.0 - alpha) + q[k + 2] * alpha;
+    };
+    return {tangent(0), tangent(n - 1)};
+}
+
+Vec2 scaledTo(Vec2 v, double size) {
+    const double l = length(v);
+    return l > 0.0 && std::isfinite(l) ? v * (size / l) : Vec2{};
+}
+
+} // namespace
+
+bool interpolateFitPoints(const FitSpline& spline, std::vector<Vec2>& controlOut,
+                          std::vector<double>& knotsOut) {
+    std::vector<Vec2> points;
+    points.reserve(spline.points.size());
+    for (const Vec2& p : spline.points) {
+        if (!finite(p))
+            continue;
+        if (!points.empty() &&
+            length(p - points.back()) <= 1e-12 * std::max({1.0, std::fabs(p.x), std::fabs(p.y)}))
+            continue;
+        points.push_back(p);
+    }
+    const std::size_t m = points.size();
+    if (m < 2)
+        return false;
+    std::vector<double> t(m, 0.0);
+    double total = 0.0;
+    for (std::size_t k = 1; k < m; ++k) {
+        total += length(points[k] - points[k - 1]);
+        t[k] = total;
+    }
+    if (!(total > 0.0) || !std::isfinite(total))
+        return false;
+    for (double& value : t)
+        value /= total;
+    t[m - 1] = 1.0;
+
+    Vec2 start, end;
+    if (spline.hasEndTangents) {
+        start = scaledTo(spline.startTangent, total);
+        end = scaledTo(spline.endTangent, total);
+    }
+    if (!spline.hasEndTangents || !(length(start) > 0.0) || !(length(end) > 0.0)) {
+        if (m < 3)
+            return false;
+        const auto estimated = estimateEndTangents(points);
+        start = scaledTo(estimated.first, total);
+        end = scaledTo(estimated.second, total);
+        if (!(length(start) > 0.0) || !(length(end) > 0.0))
+            return false;
+    }
+
+    // m fit points and two end derivatives fix m + 2 control points of a cubic spline.
+    constexpr int p = 3;
+    const std::size_t count = m + 2;
+    std::vector<double> knots;
+    knots.reserve(count + p + 1);
+    knots.insert(knots.end(), p + 1, 0.0);
+    knots.insert(knots.end(), t.begin() + 1, t.end() - 1);
+    knots.insert(knots.end(), p + 1, 1.0);
+
+    auto basisRow = [&](double u) {
+        const std::size_t span = knotSpan(knots, count, p, u);
+        return BandRow{span - p, basisFunctions(knots, span, p, u)};
+    };
+    std::vector<BandRow> rows;
+    std::vector<Vec2> rhs;
+    rows.reserve(count);
+    rhs.reserve(count);
+    rows.push_back(basisRow(0.0));
+    rhs.push_back(points[0]);
+    // The first derivative at the start is p / knots[p + 1] times (P1 - P0), at the end
+    // p / (1 - knots[count - 1]) times (P[count - 1] - P[count - 2]).
+    rows.push_back(BandRow{0, {-1.0, 1.0}});
+    rhs.push_back(start * (knots[p + 1] / p));
+    for (std::size_t k = 1; k + 1 < m; ++k) {
+        rows.push_back(basisRow(t[k]));
+        rhs.push_back(points[k]);
+    }
+    rows.push_back(BandRow{count - 2, {-1.0, 1.0}});
+    rhs.push_back(end * ((1.0 - knots[count - 1]) / p));
+    rows.push_back(basisRow(1.0));
+    rhs.push_back(points[m - 1]);
+    if (!solveBanded(rows, rhs))
+        return false;
+    controlOut = std::move(rhs);
+    knotsOut = std::move(knots);
+    return true;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Text
 

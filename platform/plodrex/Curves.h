@@ -23,6 +23,25 @@ std::vector<Vec2> tessellateSpline(int degree, const std::vector<Vec2>& control,
                                    const std::vector<Vec2>& fitPoints, double tolerance,
                                    std::size_t maxPoints, bool& truncated);
 
+// A spline given by the points it passes through, as a file may give it instead of control
+// points, with the curve's first derivative directions at both ends when the file has them.
+struct FitSpline {
+    std::vector<Vec2> points;
+    bool hasEndTangents = false;
+    Vec2 startTangent;
+    Vec2 endTangent;
+};
+
+// The cubic B-spline through the fit points, as CAD programs build it: chord-length parameters
+// t0 = 0 .. 1 at the fit points, those parameters as inner knots (clamped at both ends), and two
+// extra control points fixed by the end derivatives. The derivative directions are the file's
+// end tangents, or estimated from the first and last five points (Akima's weighting), and their
+// length is the total chord length. Consecutive points that coincide are taken once. False,
+// with `control` and `knots` untouched, when fewer than two distinct points remain, when two
+// points come without tangents (the curve is their straight line) or the system is singular.
+bool interpolateFitPoints(const FitSpline& spline, std::vector<Vec2>& control,
+                          std::vector<double>& knots);
+
 // Decodes DXF text bytes to Unicode: UTF-8 when the bytes are valid UTF-8, otherwise the
 // drawing's code page ($DWGCODEPAGE such as "ANSI_1252", by iconv, Latin-1 as last resort).
 // "\U+XXXX" escapes are resolved. At most `maxCharacters` are kept.

@@ -593,10 +593,20 @@ void Builder::emit(const Entity& entity, const Context& context, GroupBuilder& g
             high = {std::max(high.x, p.x), std::max(high.y, p.y)};
         }
         const double extent = frame.empty() ? 0.0 : length(high - low);
+        const double tolerance = std::isfinite(extent) ? extent * m_splineTolerance : 0.0;
         bool truncated = false;
-        std::vector<Vec2> points = tessellateSpline(
-            entity.degree, entity.points, entity.knots, entity.weights, entity.fitPoints,
-            std::isfinite(extent) ? extent * m_splineTolerance : 0.0, kMaxSplinePoints, truncated);
+        std::vector<Vec2> points;
+        std::vector<Vec2> control;
+        std::vector<double> knots;
+        // Tangents count only in pairs: with one missing, both ends are estimated.
+        const FitSpline fit{entity.fitPoints, entity.hasStartTangent && entity.hasEndTangent,
+                            entity.startTangent, entity.endTangent};
+        if (entity.points.size() < 2 && interpolateFitPoints(fit, control, knots))
+            points =
+                tessellateSpline(3, control, knots, {}, {}, tolerance, kMaxSplinePoints, truncated);
+        else
+            points = tessellateSpline(entity.degree, entity.points, entity.knots, entity.weights,
+                                      entity.fitPoints, tolerance, kMaxSplinePoints, truncated);
         if (truncated)
             m_notes |= PLODREX_NOTE_SPLINE_LIMIT;
         for (Vec2& p : points)

@@ -97,6 +97,10 @@ struct Entity {
     std::vector<double> knots;
     std::vector<double> weights;
     std::vector<Vec2> fitPoints;
+    bool hasStartTangent = false; // codes 12 and 22, the curve's direction at its start
+    bool hasEndTangent = false;   // codes 13 and 23, at its end
+    Vec2 startTangent;
+    Vec2 endTangent;
 };
 
 struct BlockDef {

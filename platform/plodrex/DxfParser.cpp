@@ -1,7 +1,7 @@
 // ASCII DXF parsing: group-code pairs, sections, tables, blocks and entities into a DxfModel.
 #include "DxfModel.h"
 
-#include "model/Numeric.h"
+#include "Saturate.h"
 
 #include <algorithm>
 #include <charconv>
@@ -120,7 +120,7 @@ int toInt(std::string_view text, int fallback = 0) {
     if (error == std::errc() && end == text.data() + text.size())
         return static_cast<int>(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
     const double real = toReal(text, fallback);
-    return brenvox::saturatingCast<int>(real);
+    return plodrex::saturate<int>(real);
 }
 
 double degrees(double value) {
@@ -533,6 +533,20 @@ void Parser::spline(const Record& record, Entity& entity) {
                 haveFitY = true;
             }
             break;
+        case 12:
+            entity.startTangent.x = toReal(pair.value);
+            entity.hasStartTangent = true;
+            break;
+        case 22:
+            entity.startTangent.y = toReal(pair.value);
+            break;
+        case 13:
+            entity.endTangent.x = toReal(pair.value);
+            entity.hasEndTangent = true;
+            break;
+        case 23:
+            entity.endTangent.y = toReal(pair.value);
+            break;
         default:
             break;
         }
@@ -765,8 +779,10 @@ void Parser::entity(const Record& record) {
             ny /= n;
             nz /= n;
         }
-        entity.ratio = std::clamp(record.real(40, 1.0), 0.0, 1.0);
-        // The minor axis is the normal crossed with the major axis, shortened by the ratio.
+        // The ratio is minor to major, but files also hold ratios above 1, whose "minor" axis
+        // is the longer one: the curve is the same c + major cos t + minor sin t either way.
+        entity.ratio = record.real(40, 1.0);
+        // The minor axis is the normal crossed with the major axis, scaled by the ratio.
         entity.axis = {mx, my};
         entity.minor = Vec2{ny * mz - nz * my, nz * mx - nx * mz} * entity.ratio;
         entity.start = record.real(41, 0.0);

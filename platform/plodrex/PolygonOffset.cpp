@@ -1,7 +1,7 @@
 // Offsetting a closed polygon by a distance with Clipper, on integer coordinates.
 #include "Plodrex.h"
 
-#include "model/Numeric.h"
+#include "Saturate.h"
 
 #include <polyclipping/clipper.hpp>
 
@@ -26,7 +26,7 @@ double integerScale(double largest) {
 }
 
 ClipperLib::cInt toInteger(double value, double scale) {
-    return brenvox::saturatingCast<ClipperLib::cInt>(std::round(value * scale));
+    return plodrex::saturate<ClipperLib::cInt>(std::round(value * scale));
 }
 
 } // namespace

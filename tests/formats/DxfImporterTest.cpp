@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <vector>
 
 namespace brenvox {
 namespace {
@@ -199,6 +201,275 @@ TEST(DxfImport, ArcsAndEllipsesKeepTheirWorldPosition) {
         EXPECT_NEAR(xMax, c.xMax, c.tolerance);
         EXPECT_NEAR(yMin, c.yMin, c.tolerance);
         EXPECT_NEAR(yMax, c.yMax, c.tolerance);
+    }
+}
+
+struct Point2 {
+    double x, y;
+};
+
+double distanceToPolyline(Point2 p, const std::vector<Point2>& line) {
+    double best = INFINITY;
+    for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+        const Point2 a = line[i], b = line[i + 1];
+        const double dx = b.x - a.x, dy = b.y - a.y;
+        const double squared = dx * dx + dy * dy;
+        double f = squared > 0.0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / squared : 0.0;
+        f = std::clamp(f, 0.0, 1.0);
+        best = std::min(best, std::hypot(p.x - a.x - f * dx, p.y - a.y - f * dy));
+    }
+    return best;
+}
+
+// The one curve of a drawing whose two corner points at (-frame, -frame) and (frame, frame)
+// pin the normalisation, as corner points in file coordinates.
+std::vector<Point2> curveInFileCoordinates(const std::string& entity, double frame) {
+    const std::string corner = exact(frame);
+    const Imported imported = importText(
+        dxfEntities(entity + dxfRecord("POINT", {{10, "-" + corner}, {20, "-" + corner}}) +
+                    dxfRecord("POINT", {{10, corner}, {20, corner}})));
+    std::vector<Point2> points;
+    for (const PenPath& p : pathsOf(imported.ring)) {
+        if (p.path->dot)
+            continue;
+        EXPECT_TRUE(points.empty()) << "more than one curve";
+        points.push_back({p.path->points->start.x - frame, frame - p.path->points->start.y});
+        for (const PathPoint& point : ringOf(p.path->points))
+            points.push_back({point.end.x - frame, frame - point.end.y});
+    }
+    return points;
+}
+
+TEST(DxfImport, EllipsesWithTheMinorAxisLongerThanTheMajor) {
+    // A ratio above 1 makes the "minor" axis the longer one. The expected centre, axes and
+    // points are the library ezdxf's (0.18, Debian's python3-ezdxf) for the same file, made
+    // once with
+    //   e = ezdxf.read(io.StringIO(file)).modelspace()[0]; ce = e.construction_tool()
+    //   ce.center, ce.major_axis, ce.minor_axis
+    //   ce.vertices([start + (end - start) * i / 12 for i in range(13)])
+    // (the points rounded to 9 decimals).
+    struct Case {
+        const char* name;
+        std::string entity;
+        Point2 centre, major, minor;
+        std::vector<Point2> expected;
+    };
+    const std::string pi2 = exact(2 * std::numbers::pi);
+    const Case cases[] = {
+        {"full turn, ratio 2.5",
+         dxfRecord("ELLIPSE", {{8, "0"},
+                               {10, "3"},
+                               {20, "-2"},
+                               {11, "10"},
+                               {21, "0"},
+                               {40, "2.5"},
+                               {41, "0"},
+                               {42, pi2}}),
+         {3, -2},
+         {10, 0},
+         {0, 25},
+         {{13.0, -2.0},
+          {11.660254038, 10.5},
+          {8.0, 19.650635095},
+          {3.0, 23.0},
+          {-2.0, 19.650635095},
+          {-5.660254038, 10.5},
+          {-7.0, -2.0},
+          {-5.660254038, -14.5},
+          {-2.0, -23.650635095},
+          {3.0, -27.0},
+          {8.0, -23.650635095},
+          {11.660254038, -14.5},
+          {13.0, -2.0}}},
+        {"turned arc, ratio 1.6",
+         dxfRecord("ELLIPSE", {{8, "0"},
+                               {10, "0"},
+                               {20, "0"},
+                               {11, "6"},
+                               {21, "8"},
+                               {40, "1.6"},
+                               {41, "0.4"},
+                               {42, "4"}}),
+         {0, 0},
+         {6, 8},
+         {-12.8, 9.600000000000001},
+         {{0.541811182, 11.106904038},
+          {-3.656933273, 12.303227296},
+          {-7.52901477, 12.400539901},
+          {-10.728551802, 11.390149209},
+          {-12.969739253, 9.362310411},
+          {-14.052378524, 6.498164307},
+          {-13.879760672, 3.053556539},
+          {-12.467305138, -0.663816341},
+          {-9.941182366, -4.321892484},
+          {-6.527043381, -7.593906843},
+          {-2.52986305, -10.18758012},
+          {1.693302413, -11.871227206},
+          {5.765210215, -12.494452922}}},
+        {"turned arc, ratio 1.6, flipped normal",
+         dxfRecord("ELLIPSE", {{8, "0"},
+                               {10, "0"},
+                               {20, "0"},
+                               {11, "6"},
+                               {21, "8"},
+                               {40, "1.6"},
+                               {41, "0.4"},
+                               {42, "4"},
+                               {210, "0"},
+                               {220, "0"},
+                               {230, "-1"}}),
+         {0, 0},
+         {6, 8},
+         {12.8, -9.600000000000001},
+         {{10.510920746, 3.630071866},
+          {12.83503952, -0.065752299},
+          {14.012642441, -3.755703007},
+          {13.938537745, -7.110167951},
+          {12.619344985, -9.829502768},
+          {10.172903721, -11.670797377},
+          {6.817747265, -12.469574415},
+          {2.853581751, -12.154481508},
+          {-1.365485722, -10.753664967},
+          {-5.462578422, -8.392255562},
+          {-9.071715261, -5.281190961},
+          {-11.870502794, -1.698373301},
+          {-13.608933665, 2.036154988}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Point2> curve = curveInFileCoordinates(c.entity, 30.0);
+        ASSERT_GE(curve.size(), 2u);
+        // Every corner lies on ezdxf's ellipse: p = centre + major cos t + minor sin t, so the
+        // coordinates of p - centre in the axes' frame are (cos t, sin t).
+        const double det = c.major.x * c.minor.y - c.major.y * c.minor.x;
+        for (const Point2& p : curve) {
+            const double dx = p.x - c.centre.x, dy = p.y - c.centre.y;
+            const double cosT = (dx * c.minor.y - dy * c.minor.x) / det;
+            const double sinT = (c.major.x * dy - c.major.y * dx) / det;
+            EXPECT_NEAR(std::hypot(cosT, sinT), 1.0, 1e-9) << p.x << ", " << p.y;
+        }
+        // An arc runs between ezdxf's end points, in whichever sense; a full turn closes.
+        const Point2 a = c.expected.front(), b = c.expected.back();
+        const Point2 first = curve.front(), last = curve.back();
+        auto near = [](Point2 p, Point2 q) { return std::hypot(p.x - q.x, p.y - q.y) < 1e-6; };
+        if (near(a, b))
+            EXPECT_TRUE(near(first, last));
+        else
+            EXPECT_TRUE((near(first, a) && near(last, b)) || (near(first, b) && near(last, a)))
+                << first.x << ", " << first.y << " to " << last.x << ", " << last.y;
+        // And over ezdxf's arc, not the rest of the turn: its points are no further from the
+        // corners' polyline than a chord of at most 0.36 radians (the step of ellipses of
+        // this size) strays from the longer half axis.
+        const double halfAxis =
+            std::max(std::hypot(c.major.x, c.major.y), std::hypot(c.minor.x, c.minor.y));
+        for (const Point2& p : c.expected)
+            EXPECT_LT(distanceToPolyline(p, curve), halfAxis * (1 - std::cos(0.18)))
+                << p.x << ", " << p.y;
+    }
+}
+
+// A point of the B-spline of degree 3 with the given control points and clamped knots, by the
+// Cox-de Boor recurrence written out (independent of the library's evaluation).
+Point2 bsplinePoint(const std::vector<Point2>& control, const std::vector<double>& knots,
+                    double u) {
+    const std::size_t n = control.size();
+    auto basis = [&](auto&& self, std::size_t i, int p) -> double {
+        if (p == 0) {
+            if (u >= knots[n]) // the closing point belongs to the last non-empty span
+                return i == n - 1 ? 1.0 : 0.0;
+            return knots[i] <= u && u < knots[i + 1] ? 1.0 : 0.0;
+        }
+        double value = 0.0;
+        const double left = knots[i + p] - knots[i];
+        const double right = knots[i + p + 1] - knots[i + 1];
+        if (left > 0.0)
+            value += (u - knots[i]) / left * self(self, i, p - 1);
+        if (right > 0.0)
+            value += (knots[i + p + 1] - u) / right * self(self, i + 1, p - 1);
+        return value;
+    };
+    Point2 point{0.0, 0.0};
+    for (std::size_t i = 0; i < n; ++i) {
+        const double b = u >= knots[n] ? (i == n - 1 ? 1.0 : 0.0) : basis(basis, i, 3);
+        point.x += b * control[i].x;
+        point.y += b * control[i].y;
+    }
+    return point;
+}
+
+TEST(DxfImport, SplinesThroughFitPointsFollowTheCadConstruction) {
+    // Splines given only by fit points, with and without end tangents. Control points and knots
+    // are those of ezdxf's construction of the same spline (0.18, Debian's python3-ezdxf, made
+    // once with  s = msp.add_spline(fit_points=...); s.dxf.start_tangent = ...;
+    // b = s.construction_tool(); b.control_points, b.knots()).
+    struct Case {
+        const char* name;
+        std::vector<Point2> fit;
+        std::vector<Point2> tangents; // start and end, or none
+        std::vector<Point2> control;
+        std::vector<double> knots;
+    };
+    const Case cases[] = {
+        {"six points with end tangents",
+         {{0, 0}, {10, 8}, {22, 5}, {30, -6}, {41, 2}, {50, 0}},
+         {{1, 2}, {1, -1}},
+         {{0.0, 0.0},
+          {1.9090428084368467, 3.8180856168736934},
+          {9.352697865885991, 9.812594606410107},
+          {23.902049968254538, 7.636697682371672},
+          {29.078840551607772, -12.759316112301791},
+          {38.77700695952978, 4.668758641927906},
+          {47.82693253159912, 2.1730674684008813},
+          {50.0, 0.0}},
+         {0, 0, 0, 0, 0.20790022254015852, 0.40870717520975697, 0.629517254850911,
+          0.8503273344920651, 1, 1, 1, 1}},
+        {"five points, tangents estimated",
+         {{0, 0}, {8, 12}, {20, 14}, {28, 4}, {40, 6}},
+         {},
+         {{0.0, 0.0},
+          {1.5999999999999999, 4.533333333333333},
+          {5.489100911307782, 12.776076828686586},
+          {22.233000148193522, 17.55807484312436},
+          {25.731960260058184, 0.2582079379532043},
+          {36.47912209859797, 3.9880697706274097},
+          {40.00000000000001, 6.000000000000001}},
+         {0, 0, 0, 0, 0.279719626208103, 0.515670793074911, 0.7640488331331919, 1, 1, 1, 1}},
+        {"three points with end tangents",
+         {{0, 0}, {15, 10}, {30, 0}},
+         {{0, 1}, {0, -1}},
+         {{0.0, 0.0},
+          {0.0, 6.009252125773315},
+          {15.0, 13.990747874226685},
+          {30.0, 6.009252125773315},
+          {30.0, 0.0}},
+         {0, 0, 0, 0, 0.5, 1, 1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string entity =
+            dxfRecord("SPLINE", {{8, "0"}, {70, "8"}, {71, "3"}, {72, "0"}, {73, "0"}});
+        entity += "74\n" + std::to_string(c.fit.size()) + "\n";
+        if (!c.tangents.empty()) {
+            entity += "12\n" + exact(c.tangents[0].x) + "\n22\n" + exact(c.tangents[0].y) +
+                      "\n32\n0\n13\n" + exact(c.tangents[1].x) + "\n23\n" + exact(c.tangents[1].y) +
+                      "\n33\n0\n";
+        }
+        for (const Point2& p : c.fit)
+            entity += "11\n" + exact(p.x) + "\n21\n" + exact(p.y) + "\n31\n0\n";
+        const std::vector<Point2> curve = curveInFileCoordinates(entity, 60.0);
+        ASSERT_GE(curve.size(), 2u);
+        std::vector<Point2> reference;
+        for (int i = 0; i <= 4000; ++i)
+            reference.push_back(bsplinePoint(c.control, c.knots, i / 4000.0));
+        double worst = 0.0;
+        for (const Point2& p : reference)
+            worst = std::max(worst, distanceToPolyline(p, curve));
+        for (const Point2& p : curve)
+            worst = std::max(worst, distanceToPolyline(p, reference));
+        EXPECT_LT(worst, 0.01);
+        // It passes through every fit point.
+        for (const Point2& p : c.fit)
+            EXPECT_LT(distanceToPolyline(p, curve), 1e-6) << p.x << ", " << p.y;
     }
 }
 

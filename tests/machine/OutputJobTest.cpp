@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace brenvox {
@@ -153,9 +154,14 @@ TEST(FrameTraceTest, FrameSizeFromTheArray) {
     EXPECT_EQ(frameSizeMm(job).heightMm, 70); // 2 x 25 + 20.5
 }
 
-std::vector<uint8_t> move(uint8_t axis, uint8_t mode, std::vector<uint8_t> distance) {
-    std::vector<uint8_t> bytes = {0xD2, axis, mode};
-    bytes.insert(bytes.end(), distance.begin(), distance.end());
+// The command bytes are laid out in a vector of their final size: GCC 12's optimiser took an
+// insert behind a fresh three-byte vector for a read past it (a false stringop-overread).
+std::vector<uint8_t> move(uint8_t axis, uint8_t mode, const std::vector<uint8_t>& distance) {
+    std::vector<uint8_t> bytes(3 + distance.size());
+    bytes[0] = 0xD2;
+    bytes[1] = axis;
+    bytes[2] = mode;
+    std::copy(distance.begin(), distance.end(), bytes.begin() + 3);
     return bytes;
 }
 

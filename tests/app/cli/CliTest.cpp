@@ -1,6 +1,6 @@
 // brenvox-cli open, run as a process: exit status, messages and the document JSON.
 #include "CliRun.h"
-#include "app/CarveFile.h"
+#include "document/CarveFile.h"
 #include "params/InterfaceSettings.h"
 #include "params/ParameterFiles.h"
 #include "params/RegMsg.h"

@@ -263,5 +263,15 @@ TEST_F(MachineCommands, FrameTrace) {
                         "D2 00 02 7F 7F 79 72 60 D2 01 02 7F 7F 79 24 50");
 }
 
+TEST_F(MachineCommands, FrameOfADrawingWiderThanAnyInteger) {
+    // A coordinate of 321 digits is beyond the range of doubles: the drawing's width is
+    // infinite, and the spacing texts the output dialog starts from saturate.
+    const std::string huge = "1" + std::string(320, '0');
+    const QString plot = write("wide.plt", "IN;SP1;PU0,0;PD" + huge + ",0;PD0,100;SP0;");
+    const ProcessRun traced = cli({"frame", plot, "--plot-resolution", "1016", "--port", "3"});
+    EXPECT_EQ(traced.exitCode, 0) << traced.err.toStdString();
+    EXPECT_FALSE(traced.err.contains("runtime error")) << traced.err.toStdString();
+}
+
 } // namespace
 } // namespace brenvox

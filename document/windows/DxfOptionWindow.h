@@ -1,7 +1,7 @@
 // The window of the DXF option dialog (276) over its core state.
 #pragma once
 
-#include "app/DxfOptionDialog.h"
+#include "document/DxfOptionDialog.h"
 #include "platform/ui/DialogBase.h"
 
 namespace brenvox {

@@ -1,5 +1,5 @@
 // The .carve appendices: exact layouts, round trips and files that lie about their lengths.
-#include "app/CarveFile.h"
+#include "document/CarveFile.h"
 #include "platform/ByteOrder.h"
 
 #include <gtest/gtest.h>

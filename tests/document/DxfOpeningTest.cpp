@@ -1,6 +1,6 @@
 // Opening DXF files as the document does: the option dialog, scaling, messages and release.
-#include "app/DrawingOpening.h"
-#include "app/DxfOptionDialog.h"
+#include "document/DrawingOpening.h"
+#include "document/DxfOptionDialog.h"
 #include "model/RingOps.h"
 #include "params/InterfaceSettings.h"
 #include "params/ParameterFiles.h"

@@ -1,6 +1,6 @@
 // What an opening takes from RegMsg: the DataCoordinatePosition, the pen parameters and the pen
 // list, and the interface texts of its messages.
-#include "app/DrawingOpening.h"
+#include "document/DrawingOpening.h"
 #include "params/ParameterFiles.h"
 #include "params/RegMsg.h"
 #include "platform/MessageService.h"

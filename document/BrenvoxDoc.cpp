@@ -1,8 +1,8 @@
 // The document: construction, opening, saving, closing and the hand-over to the view.
 #include "BrenvoxDoc.h"
 
-#include "app/ApplicationState.h"
-#include "app/CarveFile.h"
+#include "document/ApplicationState.h"
+#include "document/CarveFile.h"
 #include "formats/PlotWriter.h"
 #include "model/Numeric.h"
 #include "model/RingOps.h"

@@ -1,7 +1,7 @@
 // Opening a drawing file as a document does: recognising it, reading it and cleaning it up.
 #pragma once
 
-#include "app/DxfOptionDialog.h"
+#include "document/DxfOptionDialog.h"
 #include "formats/DxfImporter.h"
 #include "formats/Picture.h"
 #include "model/PenListEntry.h"

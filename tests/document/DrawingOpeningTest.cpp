@@ -1,5 +1,5 @@
 // Opening plot files as the document does: messages, the resolution question, the clean-up.
-#include "app/DrawingOpening.h"
+#include "document/DrawingOpening.h"
 #include "model/RingOps.h"
 #include "platform/MessageService.h"
 #include "support/Drawing.h"

@@ -1,5 +1,5 @@
 // Opening stitch files as the document does: which reader wins, resolution, size, messages.
-#include "app/DrawingOpening.h"
+#include "document/DrawingOpening.h"
 #include "model/CleanUp.h"
 #include "model/RingOps.h"
 #include "platform/MessageService.h"

@@ -1,7 +1,7 @@
 // The document: construction, opening, Save and Save As, closing and the hand-over to a view.
-#include "app/BrenvoxDoc.h"
-#include "app/ApplicationState.h"
-#include "app/CarveFile.h"
+#include "document/BrenvoxDoc.h"
+#include "document/ApplicationState.h"
+#include "document/CarveFile.h"
 #include "formats/PlotWriter.h"
 #include "params/ImportResolutionDialog.h"
 #include "params/InterfaceSettings.h"

@@ -1,7 +1,7 @@
 // The document: one open drawing or picture, its parameters and selections, opened and saved.
 #pragma once
 
-#include "app/DrawingOpening.h"
+#include "document/DrawingOpening.h"
 #include "formats/Picture.h"
 #include "model/DRect.h"
 #include "model/PenListEntry.h"

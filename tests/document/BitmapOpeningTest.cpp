@@ -1,5 +1,5 @@
 // Opening BMP pictures as bitmap documents: conversion, resolution, the bitmap defaults.
-#include "app/DrawingOpening.h"
+#include "document/DrawingOpening.h"
 #include "platform/MessageService.h"
 #include "support/BmpFiles.h"
 #include "support/TestSupport.h"
