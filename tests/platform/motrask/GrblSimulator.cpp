@@ -1,10 +1,9 @@
 // The firmware simulator behind a pseudo-terminal.
 #include "GrblSimulator.h"
 
-#include "support/TestSupport.h"
-
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -13,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -52,7 +52,11 @@ GrblSimulator::GrblSimulator(const std::vector<std::string>& settings, double ti
     const std::filesystem::path simulator = program();
     if (simulator.empty())
         return;
-    m_folder = makeTempDir("grbl");
+    // The firmware keeps its settings in a file of its working folder: a fresh one per run.
+    std::string folder = (std::filesystem::temp_directory_path() / "brenvox-grbl-XXXXXX").string();
+    if (!mkdtemp(folder.data()))
+        return;
+    m_folder = folder;
     if (openpty(&m_firmwareMaster, &m_firmwareSlave, nullptr, nullptr, nullptr) != 0 ||
         openpty(&m_deviceMaster, &m_deviceSlave, nullptr, nullptr, nullptr) != 0)
         return;
@@ -97,6 +101,10 @@ GrblSimulator::~GrblSimulator() {
     for (int fd : {m_firmwareMaster, m_firmwareSlave, m_deviceMaster, m_deviceSlave})
         if (fd >= 0)
             ::close(fd);
+    if (!m_folder.empty()) {
+        std::error_code error;
+        std::filesystem::remove_all(m_folder, error);
+    }
 }
 
 void GrblSimulator::fromDevice(char c) {
@@ -156,8 +164,17 @@ void GrblSimulator::relay() {
             ::close(m_deviceSlave);
             m_deviceMaster = m_deviceSlave = -1;
         }
+        bool pending = false;
+        {
+            const std::lock_guard lock(m_mutex);
+            pending = !m_toFirmware.empty();
+        }
+        // While bytes wait for the firmware, the relay only yields: the firmware reads one
+        // byte per character time of its baud rate (87 us at 115200).
         pollfd fds[2] = {{m_firmwareMaster, POLLIN, 0}, {m_deviceMaster, POLLIN, 0}};
-        poll(fds, m_deviceMaster >= 0 ? 2 : 1, 1);
+        poll(fds, m_deviceMaster >= 0 ? 2 : 1, pending ? 0 : 1);
+        if (pending)
+            sched_yield();
         char buffer[512];
         const ssize_t fromFirmwareCount = ::read(m_firmwareMaster, buffer, sizeof buffer);
         if (fromFirmwareCount > 0) {

@@ -15,9 +15,9 @@
 
 namespace brenvox::test {
 
-// Runs grbl_sim.exe (built into the build folder) in a fresh folder with a pseudo-terminal as
-// its serial line, and offers a second pseudo-terminal whose slave side (`devicePath`) is the
-// "serial device" the library opens. A relay thread passes the bytes between the two:
+// Runs grbl_sim.exe (built into the build folder) in a fresh temporary folder (removed at the
+// end) with a pseudo-terminal as its serial line, and offers a second pseudo-terminal whose slave
+// side (`devicePath`) is the "serial device" the library opens. A relay thread passes the bytes between the two:
 //
 // - towards the firmware one byte at a time, each once the firmware has read the one before
 //   (the simulator reads its input through stdio and would otherwise leave bytes in its own
