@@ -16,8 +16,8 @@ namespace {
 
 enum class Flow { CharacterCounting, OneLinePerOk };
 
-// Streams `moves` relative moves of 0.05 mm (lines of 6 bytes) and waits for the machine to
-// stand; returns lines per second, or 0 when the link failed.
+// Streams `moves` relative moves of 0.5 mm at 100 mm/s (lines of 5 bytes) and waits for the machine
+// to stand; returns lines per second, or 0 when the link failed.
 double linesPerSecond(Flow flow, int moves) {
     brenvox::test::GrblSimulator simulator;
     if (!simulator.running()) {
@@ -25,17 +25,20 @@ double linesPerSecond(Flow flow, int moves) {
         return 0;
     }
     motrask::GrblRequests requests;
-    motrask::GrblLink link(requests);
-    if (!link.connect(simulator.devicePath(), 115200, 5.0) || !link.command("G91G1F30000")) {
+    // A few bytes free, as in the firmware tests: the simulator reads nothing, real-time
+    // commands included, while its receive buffer is full.
+    motrask::GrblLink link(requests, 120);
+    if (!link.connect(simulator.devicePath(), 115200, 5.0) || !link.command("G91G1F6000")) {
         std::fprintf(stderr, "%s\n", link.failure().c_str());
         return 0;
     }
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < moves; ++i) {
         const bool sent =
-            flow == Flow::CharacterCounting ? link.stream("X0.05", i) : link.command("X0.05");
+            flow == Flow::CharacterCounting ? link.stream("X0.5", i) : link.command("X0.5");
         if (!sent) {
-            std::fprintf(stderr, "%s\n", link.failure().c_str());
+            std::fprintf(stderr, "after %d lines (%s): %s\n", i, link.status().state.c_str(),
+                         link.failure().c_str());
             return 0;
         }
     }

@@ -9,8 +9,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Status queries cost the controller time: while lines stream, their answers show that it
-// lives, so it is asked once a second; while waiting for it to settle, five times.
+// Status queries cost the controller time: while lines stream and answers come, the answers show
+// that it lives and it is not asked; when they pause (a long move, a hold) it is asked once a
+// second, and five times a second while the link waits for it to settle.
 constexpr auto streamingStatusInterval = std::chrono::milliseconds(1000);
 constexpr auto waitingStatusInterval = std::chrono::milliseconds(200);
 constexpr auto silenceLimit = std::chrono::seconds(5);
@@ -148,7 +149,9 @@ bool GrblLink::pump(int timeoutMs) {
         m_lastResume = now;
     }
     const bool streaming = m_streaming && !m_inFlight.empty();
-    if (now - m_lastQuery >= (streaming ? streamingStatusInterval : waitingStatusInterval)) {
+    const bool quiet = !streaming || now - m_lastAnswer >= streamingStatusInterval;
+    if (quiet &&
+        now - m_lastQuery >= (streaming ? streamingStatusInterval : waitingStatusInterval)) {
         if (!writeRaw(std::string_view(&grblStatusQuery, 1)))
             return false;
         m_lastQuery = now;
