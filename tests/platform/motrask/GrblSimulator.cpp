@@ -3,7 +3,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sched.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -85,9 +84,17 @@ GrblSimulator::GrblSimulator(const std::vector<std::string>& settings, double ti
     fcntl(m_deviceMaster, F_SETFL, O_NONBLOCK);
     m_relay = std::thread([this] { relay(); });
     // The firmware greets after its first second; then the settings.
-    waitForFirmwareLine("Grbl ", 0, 10.0);
-    for (const std::string& line : settings)
-        commandFromTest(line);
+    if (!waitForFirmwareLine("Grbl ", 0, 20.0)) {
+        kill(m_child, SIGKILL);
+        waitpid(m_child, nullptr, 0);
+        m_child = -1;
+        return;
+    }
+    for (const std::string& line : settings) {
+        const std::vector<std::string> answer = commandFromTest(line, 20.0);
+        if (answer.empty() || answer.back() != "ok")
+            m_settingsTaken = false;
+    }
 }
 
 GrblSimulator::~GrblSimulator() {
@@ -164,17 +171,8 @@ void GrblSimulator::relay() {
             ::close(m_deviceSlave);
             m_deviceMaster = m_deviceSlave = -1;
         }
-        bool pending = false;
-        {
-            const std::lock_guard lock(m_mutex);
-            pending = !m_toFirmware.empty();
-        }
-        // While bytes wait for the firmware, the relay only yields: the firmware reads one
-        // byte per character time of its baud rate (87 us at 115200).
         pollfd fds[2] = {{m_firmwareMaster, POLLIN, 0}, {m_deviceMaster, POLLIN, 0}};
-        poll(fds, m_deviceMaster >= 0 ? 2 : 1, pending ? 0 : 1);
-        if (pending)
-            sched_yield();
+        poll(fds, m_deviceMaster >= 0 ? 2 : 1, 1);
         char buffer[512];
         const ssize_t fromFirmwareCount = ::read(m_firmwareMaster, buffer, sizeof buffer);
         if (fromFirmwareCount > 0) {
@@ -202,14 +200,14 @@ void GrblSimulator::relay() {
                 m_toFirmware.append(buffer, static_cast<std::size_t>(count));
             }
         }
-        // One byte at a time, once the firmware has read the last one.
+        // One byte at a time, once the firmware has read the last one (a written byte reaches
+        // its queue well within the millisecond the poll above waits).
         int unread = 0;
         ioctl(m_firmwareSlave, FIONREAD, &unread);
         if (unread == 0) {
             const std::lock_guard lock(m_mutex);
-            if (!m_toFirmware.empty()) {
-                if (::write(m_firmwareMaster, m_toFirmware.data(), 1) == 1)
-                    m_toFirmware.erase(0, 1);
+            if (!m_toFirmware.empty() && ::write(m_firmwareMaster, m_toFirmware.data(), 1) == 1) {
+                m_toFirmware.erase(0, 1);
             }
         }
     }
@@ -265,7 +263,7 @@ std::vector<std::array<long, 3>> GrblSimulator::executedMoves() {
             const std::lock_guard lock(m_mutex);
             m_toFirmware.push_back('\x06');
         }
-        for (int i = 0; i < 500; ++i) {
+        for (int i = 0; i < 3000; ++i) {
             if (waitpid(m_child, nullptr, WNOHANG) == m_child) {
                 m_child = -1;
                 break;

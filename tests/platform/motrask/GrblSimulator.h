@@ -17,7 +17,8 @@ namespace brenvox::test {
 
 // Runs grbl_sim.exe (built into the build folder) in a fresh temporary folder (removed at the
 // end) with a pseudo-terminal as its serial line, and offers a second pseudo-terminal whose slave
-// side (`devicePath`) is the "serial device" the library opens. A relay thread passes the bytes between the two:
+// side (`devicePath`) is the "serial device" the library opens. A relay thread passes the bytes
+// between the two:
 //
 // - towards the firmware one byte at a time, each once the firmware has read the one before
 //   (the simulator reads its input through stdio and would otherwise leave bytes in its own
@@ -40,7 +41,8 @@ public:
     GrblSimulator(const GrblSimulator&) = delete;
     GrblSimulator& operator=(const GrblSimulator&) = delete;
 
-    bool running() const { return m_child > 0; }
+    // The firmware runs and took every setting.
+    bool running() const { return m_child > 0 && m_settingsTaken; }
     const std::string& devicePath() const { return m_devicePath; }
     const std::filesystem::path& folder() const { return m_folder; }
 
@@ -82,6 +84,7 @@ private:
     std::thread m_relay;
     std::atomic<bool> m_quit{false};
     std::atomic<bool> m_unplug{false};
+    bool m_settingsTaken = true;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
