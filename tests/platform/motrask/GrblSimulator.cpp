@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -165,14 +166,25 @@ void GrblSimulator::fromFirmware(char c) {
 }
 
 void GrblSimulator::relay() {
+    bool inTransit = false, seen = false;
+    std::chrono::steady_clock::time_point writtenAt;
     while (!m_quit) {
         if (m_unplug.exchange(false) && m_deviceMaster >= 0) {
             ::close(m_deviceMaster);
             ::close(m_deviceSlave);
             m_deviceMaster = m_deviceSlave = -1;
         }
+        bool pending = inTransit;
+        if (!pending) {
+            const std::lock_guard lock(m_mutex);
+            pending = !m_toFirmware.empty();
+        }
+        // While a byte is on its way the relay only yields, so that the next one follows as
+        // soon as the firmware has read it.
         pollfd fds[2] = {{m_firmwareMaster, POLLIN, 0}, {m_deviceMaster, POLLIN, 0}};
-        poll(fds, m_deviceMaster >= 0 ? 2 : 1, 1);
+        poll(fds, m_deviceMaster >= 0 ? 2 : 1, pending ? 0 : 1);
+        if (pending)
+            sched_yield();
         char buffer[512];
         const ssize_t fromFirmwareCount = ::read(m_firmwareMaster, buffer, sizeof buffer);
         if (fromFirmwareCount > 0) {
@@ -200,14 +212,26 @@ void GrblSimulator::relay() {
                 m_toFirmware.append(buffer, static_cast<std::size_t>(count));
             }
         }
-        // One byte at a time, once the firmware has read the last one (a written byte reaches
-        // its queue well within the millisecond the poll above waits).
+        // One byte at a time, once the firmware has read the last one. A byte written to the
+        // master reaches the firmware's queue a moment later (later still on a busy machine):
+        // it counts as read once it was seen there and has gone (or after 100 ms, should the
+        // firmware have read it before the relay looked). Two bytes in the queue at once would
+        // leave the second in the simulator's stdio buffer until more arrive.
         int unread = 0;
         ioctl(m_firmwareSlave, FIONREAD, &unread);
-        if (unread == 0) {
+        const auto now = std::chrono::steady_clock::now();
+        if (inTransit && unread > 0)
+            seen = true;
+        if (inTransit &&
+            ((seen && unread == 0) || now - writtenAt > std::chrono::milliseconds(100)))
+            inTransit = false;
+        if (!inTransit && unread == 0) {
             const std::lock_guard lock(m_mutex);
             if (!m_toFirmware.empty() && ::write(m_firmwareMaster, m_toFirmware.data(), 1) == 1) {
                 m_toFirmware.erase(0, 1);
+                inTransit = true;
+                seen = false;
+                writtenAt = now;
             }
         }
     }

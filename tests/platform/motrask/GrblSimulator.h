@@ -22,7 +22,7 @@ namespace brenvox::test {
 //
 // - towards the firmware one byte at a time, each once the firmware has read the one before
 //   (the simulator reads its input through stdio and would otherwise leave bytes in its own
-//   buffer until more arrive), which keeps the timing of a real serial line;
+//   buffer until more arrive), at the pace the firmware reads them;
 // - it counts, as GRBL's receive buffer would, the bytes of lines sent and not yet answered
 //   (real-time commands do not count, a soft reset empties it), and keeps the largest count;
 // - it records every line each side sent.
