@@ -5,6 +5,7 @@
 #include "formats/Picture.h"
 #include "formats/PlotReader.h"
 #include "formats/StitchReader.h"
+#include "model/AsciiCase.h"
 #include "model/CleanUp.h"
 #include "model/Numeric.h"
 #include "model/RingOps.h"
@@ -25,15 +26,28 @@ namespace {
 constexpr double joinToleranceUnits = 0.01;
 
 // True, with the file's length, when the file can be opened for reading. A directory cannot.
-bool openForReading(const std::string& path, int64_t& lengthBytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+// What the opening finds at a path before any reader sees it.
+//   Regular   a regular file that opens for reading; its length is set
+//   Missing   nothing that opens (missing, no permission, a directory)
+//   NoFile    a device, a FIFO, a socket: something that would feed a reader for ever or
+//             block it, and that holds no drawing
+enum class FoundFile { Regular, Missing, NoFile };
+
+FoundFile openForReading(const std::string& path, int64_t& lengthBytes) {
+    lengthBytes = 0;
+    // Without O_NONBLOCK opening a FIFO waits for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
-        return false;
+        return FoundFile::Missing;
     struct stat status {};
-    const bool ok = ::fstat(fd, &status) == 0 && !S_ISDIR(status.st_mode);
+    const bool known = ::fstat(fd, &status) == 0;
     ::close(fd);
-    lengthBytes = ok ? static_cast<int64_t>(status.st_size) : 0;
-    return ok;
+    if (!known || S_ISDIR(status.st_mode))
+        return FoundFile::Missing;
+    if (!S_ISREG(status.st_mode))
+        return FoundFile::NoFile;
+    lengthBytes = static_cast<int64_t>(status.st_size);
+    return FoundFile::Regular;
 }
 
 // The parameters a plain picture starts with: record 0 for the whole picture, records 1 to 456
@@ -42,7 +56,7 @@ void applyBitmapDefaults(EngraveParamTable& table, int16_t scanPrecision) {
     for (int number = 0; number < EngraveParamCount; ++number) {
         EngraveParamRecord& record = table[number];
         record.number = static_cast<int16_t>(number);
-        record.workMode = number == 0 ? 1 : number >= 257 ? 6 : 5;
+        record.workMode = number == 0 ? pictureOutline : number >= 257 ? penOutline : intaglioMode;
         record.sweepDirection = 1;
         if (number != 0) {
             record.outlineSpeed = 0.0f;
@@ -95,10 +109,7 @@ using VectorReader = bool (*)(const std::string& path, const OpeningOptions& opt
 // resolution, so only other plot files ask for one and are ordered and joined.
 bool loadPlotFile(const std::string& path, const OpeningOptions& options, DrawingOpening& out) {
     const PlotReader reader; // zero offsets: the drawing starts at (0, 0)
-    PenLayer* head = nullptr;
-    if (!reader.readPlotFile(path, head))
-        return false;
-    LayerRing layers(head);
+    LayerRing layers = reader.readPlotFile(path);
     pruneEmptyLayers(layers.headRef());
     if (layers.empty())
         return false;
@@ -203,16 +214,7 @@ void postProcessVector(const std::string& path, DrawingOpening& out) {
 } // namespace
 
 bool hasDxfExtension(const std::string& path) {
-    if (path.size() < 4)
-        return false;
-    constexpr std::string_view dxf = ".dxf";
-    for (std::size_t i = 0; i < dxf.size(); ++i) {
-        const char c = path[path.size() - 4 + i];
-        const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        if (lower != dxf[i])
-            return false;
-    }
-    return true;
+    return endsWithIgnoringAsciiCase(path, ".dxf");
 }
 
 bool hasCarveExtension(const std::string& path) {
@@ -221,21 +223,22 @@ bool hasCarveExtension(const std::string& path) {
     const std::size_t dot = path.find_last_of('.');
     if (dot == std::string::npos || dot < nameStart)
         return false;
-    const std::string_view extension = std::string_view(path).substr(dot + 1);
-    constexpr std::string_view carve = "carve";
-    if (extension.size() != carve.size())
-        return false;
-    for (std::size_t i = 0; i < carve.size(); ++i) {
-        const char c = extension[i];
-        const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        if (lower != carve[i])
-            return false;
-    }
-    return true;
+    return equalsIgnoringAsciiCase(std::string_view(path).substr(dot + 1), "carve");
 }
 
 bool openDrawingFile(const std::string& path, const OpeningOptions& options, DrawingOpening& out) {
     out.dataCoordinatePosition = readDataCoordinatePosition(regMsgPath());
+    int64_t lengthBytes = 0; // what the picture reader checks a picture's own size against
+    switch (openForReading(path, lengthBytes)) {
+    case FoundFile::Regular:
+        break;
+    case FoundFile::Missing:
+        platform::showMessage(interfaceText(3, 0)); // "文件不存在!"
+        return false;
+    case FoundFile::NoFile:
+        platform::showMessage(interfaceText(3, 2)); // "文件数据有错!"
+        return false;
+    }
     if (hasDxfExtension(path)) {
         switch (loadDxfFile(path, options, out)) {
         case DxfResult::Loaded:
@@ -248,12 +251,6 @@ bool openDrawingFile(const std::string& path, const OpeningOptions& options, Dra
             break; // the other readers are tried
         }
     }
-    int64_t lengthBytes = 0; // what the picture reader checks a picture's own size against
-    if (!openForReading(path, lengthBytes)) {
-        platform::showMessage(interfaceText(3, 0)); // "文件不存在!"
-        return false;
-    }
-
     if (loadPicture(path, lengthBytes, out))
         return true;
 
@@ -263,6 +260,10 @@ bool openDrawingFile(const std::string& path, const OpeningOptions& options, Dra
             loaded = true;
             break;
         }
+        // A file that starts as plot text is a plot file even when it draws nothing: the
+        // stitch readers, which take almost any bytes, would make a drawing of its text.
+        if (reader == loadPlotFile && PlotReader::isPlotFile(path))
+            break;
     }
     if (!loaded) {
         platform::showMessage(interfaceText(3, 2)); // "文件数据有错!"

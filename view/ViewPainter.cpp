@@ -3,6 +3,7 @@
 
 #include "model/Numeric.h"
 #include "model/Ring.h"
+#include "params/WorkMode.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -50,7 +51,7 @@ bool isFillMode(const EngraveParamTable* params, int pen) {
     if (!params || pen < 0 || pen >= EngraveParamCount)
         return false;
     const uint8_t mode = (*params)[static_cast<std::size_t>(pen)].workMode;
-    return mode == 9 || mode == 12;
+    return penSweeps(mode);
 }
 
 // Writes single pixels straight into the image: a stretch whose ends fall on neighbouring
@@ -98,7 +99,7 @@ void drawLayers(QPainter& painter, PixelWriter& pixels, const ViewScene& scene,
     const double right = visible.right() + 1.0;
     const double bottom = visible.bottom() + 1.0;
     std::size_t index = 0;
-    for (const PenLayer& layer : ringOf(const_cast<PenLayer*>(scene.layers))) {
+    for (const PenLayer& layer : ringOf(scene.layers)) {
         // A layer without its pen list entry has no colour; the two grow together, so this
         // only guards against a list that was cut short.
         if (index >= scene.penList->size())
@@ -130,7 +131,7 @@ void drawLayers(QPainter& painter, PixelWriter& pixels, const ViewScene& scene,
             // already mapped, unless a path breaks that rule.
             PointRecord mappedEnd = first->start;
             QPoint lastTo = map(first->start.x, first->start.y);
-            for (const PathPoint& point : ringOf(const_cast<PathPoint*>(first))) {
+            for (const PathPoint& point : ringOf(first)) {
                 const QPoint from = point.start.x == mappedEnd.x && point.start.y == mappedEnd.y
                                         ? lastTo
                                         : map(point.start.x, point.start.y);
@@ -270,9 +271,8 @@ void drawRubberBand(QPainter& painter, const ViewInteraction& interaction, QPoin
     drawOutline(painter, p0.x(), p0.y(), p1.x(), p1.y());
 }
 
-QImage paintVector(const ViewGeometry& geometry, const ViewScene& scene,
-                   const ViewInteraction& interaction, QSize client, QPoint scroll,
-                   const QColor& windowColour) {
+QImage paintVectorBase(const ViewGeometry& geometry, const ViewScene& scene, QSize client,
+                       QPoint scroll, const QColor& windowColour) {
     if (!scene.layers)
         return {};
     const int margin = VectorMarginPixels;
@@ -286,6 +286,14 @@ QImage paintVector(const ViewGeometry& geometry, const ViewScene& scene,
     const PixelMapping map{geometry.zoom, double(scroll.x()), double(scroll.y()), 0.0, 0.0};
     PixelWriter pixels(image, QPoint(margin, margin));
     drawLayers(painter, pixels, scene, map, visible);
+    return image;
+}
+
+void paintVectorOverlay(QImage& image, const ViewGeometry& geometry, const ViewScene& scene,
+                        const ViewInteraction& interaction, QPoint scroll) {
+    const int margin = VectorMarginPixels;
+    QPainter painter(&image);
+    painter.translate(margin, margin);
     const QPoint offset(-margin, -margin);
     drawRectangleAreas(painter, scene, interaction, geometry.zoom, scroll, offset);
     const PixelMapping areaMap{geometry.zoom, double(scroll.x()), double(scroll.y()),
@@ -293,24 +301,37 @@ QImage paintVector(const ViewGeometry& geometry, const ViewScene& scene,
     drawLineAreas(painter, scene, interaction, areaMap, offset);
     if (interaction.tool != ViewTool::Arrow)
         drawRubberBand(painter, interaction, offset);
-    return image;
 }
 
-QImage paintBitmap(const ViewGeometry& geometry, const ViewScene& scene,
-                   const ViewInteraction& interaction, QSize client, QPoint scroll) {
+// The alignment of a bitmap paint to whole picture pixels: the off-screen image is larger
+// than the client by (remX, remY) and its part from there is what the window shows.
+struct BitmapAlignment {
+    int remX = 0;
+    int remY = 0;
+    int remR = 0;
+    int remB = 0;
+};
+
+BitmapAlignment bitmapAlignment(double z, QSize client, QPoint scroll) {
+    BitmapAlignment a;
+    if (z >= 1.0) {
+        const int n = saturatingCast<int>(z);
+        a.remX = scroll.x() % n;
+        a.remY = scroll.y() % n;
+        a.remR = (scroll.x() + client.width()) % n;
+        a.remB = (scroll.y() + client.height()) % n;
+    }
+    return a;
+}
+
+QImage paintBitmapBase(const ViewGeometry& geometry, const ViewScene& scene, QSize client,
+                       QPoint scroll) {
     const double z = geometry.zoom;
     const int w = client.width();
     const int h = client.height();
     const int sx = scroll.x();
     const int sy = scroll.y();
-    int remX = 0, remY = 0, remR = 0, remB = 0;
-    if (z >= 1.0) {
-        const int n = saturatingCast<int>(z);
-        remX = sx % n;
-        remY = sy % n;
-        remR = (sx + w) % n;
-        remB = (sy + h) % n;
-    }
+    const auto [remX, remY, remR, remB] = bitmapAlignment(z, client, scroll);
     const int alignedLeft = sx - remX;
     const int alignedTop = sy - remY;
     const PictureBounds& bounds = geometry.pictureBounds;
@@ -333,17 +354,29 @@ QImage paintBitmap(const ViewGeometry& geometry, const ViewScene& scene,
                     {0, 0, rightEdge - alignedLeft, bottomEdge - alignedTop}, scene.pixels,
                     *scene.palette, RasterOperation::SourceCopy);
     }
-    const QPoint offset(remX, remY);
     const PixelMapping map{z, double(sx), double(sy), double(remX), double(remY)};
     PixelWriter pixelWriter(image, QPoint(0, 0));
     drawLayers(painter, pixelWriter, scene, map, image.rect());
-    drawRectangleAreas(painter, scene, interaction, z, scroll, offset);
-    drawLineAreas(painter, scene, interaction, map, offset);
-    drawRubberBand(painter, interaction, offset);
     painter.end();
     if (remX == 0 && remY == 0)
         return image;
     return image.copy(remX, remY, w, h);
+}
+
+// The areas are painted straight into the client-sized image, shifted back by the alignment:
+// with whole-pixel translations every pixel lands where the larger image would have had it.
+void paintBitmapOverlay(QImage& image, const ViewGeometry& geometry, const ViewScene& scene,
+                        const ViewInteraction& interaction, QPoint scroll) {
+    const double z = geometry.zoom;
+    const BitmapAlignment a = bitmapAlignment(z, image.size(), scroll);
+    QPainter painter(&image);
+    painter.translate(-a.remX, -a.remY);
+    const QPoint offset(a.remX, a.remY);
+    const PixelMapping map{z, double(scroll.x()), double(scroll.y()), double(a.remX),
+                           double(a.remY)};
+    drawRectangleAreas(painter, scene, interaction, z, scroll, offset);
+    drawLineAreas(painter, scene, interaction, map, offset);
+    drawRubberBand(painter, interaction, offset);
 }
 
 } // namespace
@@ -353,20 +386,37 @@ QColor penColour(const PenListEntry& entry) {
                   int((entry.colour >> 16) & 0xFF));
 }
 
-QImage paintView(const ViewGeometry& geometry, const ViewScene& scene,
-                 const ViewInteraction& interaction, QSize client, QPoint scroll,
-                 const QColor& windowColour) {
+QImage paintViewBase(const ViewGeometry& geometry, const ViewScene& scene, QSize client,
+                     QPoint scroll, const QColor& windowColour) {
     if (client.isEmpty())
         return {};
     switch (geometry.kind) {
     case DocumentKind::Vector:
-        return paintVector(geometry, scene, interaction, client, scroll, windowColour);
+        return paintVectorBase(geometry, scene, client, scroll, windowColour);
     case DocumentKind::Bitmap:
-        return paintBitmap(geometry, scene, interaction, client, scroll);
+        return paintBitmapBase(geometry, scene, client, scroll);
     case DocumentKind::Empty:
         break;
     }
     return {};
+}
+
+void paintViewOverlay(QImage& base, const ViewGeometry& geometry, const ViewScene& scene,
+                      const ViewInteraction& interaction, QPoint scroll) {
+    if (base.isNull())
+        return;
+    if (geometry.kind == DocumentKind::Vector)
+        paintVectorOverlay(base, geometry, scene, interaction, scroll);
+    else if (geometry.kind == DocumentKind::Bitmap)
+        paintBitmapOverlay(base, geometry, scene, interaction, scroll);
+}
+
+QImage paintView(const ViewGeometry& geometry, const ViewScene& scene,
+                 const ViewInteraction& interaction, QSize client, QPoint scroll,
+                 const QColor& windowColour) {
+    QImage image = paintViewBase(geometry, scene, client, scroll, windowColour);
+    paintViewOverlay(image, geometry, scene, interaction, scroll);
+    return image;
 }
 
 } // namespace brenvox

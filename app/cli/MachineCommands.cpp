@@ -8,16 +8,18 @@
 #include "document/BrenvoxDoc.h"
 #include "machine/MachineJob.h"
 #include "machine/MachineRun.h"
-#include "output/OutputSource.h"
 #include "output/ProcessingRun.h"
 #include "params/InterfaceSettings.h"
 #include "params/ParameterFiles.h"
+#include "platform/InterruptCleanup.h"
 #include "platform/MessageService.h"
+#include "platform/NumberLocale.h"
 
 #include <QCoreApplication>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
@@ -113,7 +115,10 @@ std::unique_ptr<QCoreApplication> ensureApplication() {
     static int argc = 1;
     static char name[] = "brenvox-cli";
     static char* argv[] = {name, nullptr};
-    return std::make_unique<QCoreApplication>(argc, argv);
+    auto application = std::make_unique<QCoreApplication>(argc, argv);
+    // The application object took the user's decimal comma; the G-code keeps its points.
+    platform::keepNumbersLocaleIndependent();
+    return application;
 }
 
 // Prints the progress at the end. A job the library did not complete prints no progress (no
@@ -128,15 +133,11 @@ ExitStatus reportProgress(const MachineRunResult& run, const std::string& file) 
     JsonWriter json;
     json.beginObject();
     if (!file.empty()) {
-        json.key("file");
-        json.value(file);
+        json.field("file", file);
     }
-    json.key("total");
-    json.value(progress.total());
-    json.key("progress");
-    json.value(int64_t{progress.bar()});
-    json.key("status");
-    json.value(progress.status().toStdString());
+    json.field("total", progress.total());
+    json.field("progress", int64_t{progress.bar()});
+    json.field("status", progress.status().toStdString());
     json.endObject();
     json.newline();
     return writeStandardOutput(json.text()) ? ExitStatus::Success : ExitStatus::Failed;
@@ -146,15 +147,8 @@ ExitStatus reportProgress(const MachineRunResult& run, const std::string& file) 
 // drawing as the dialog opens it.
 ProcessedOutput processedOutput(const ProcessedDocument& processed, const ProcessOptions& options,
                                 bool withRun) {
-    const OutputSource source = outputSourceOf(*processed.document, processed.drawing->params());
-    const DrawingBox box = outputDrawingBox(source);
-    ProcessedOutput output;
-    output.run = withRun ? &processed.result : nullptr;
-    output.layers = processed.document->outputJob().layers.head();
-    output.pathOrder = options.choices.pathOrder;
-    output.drawingWidthMm = (box.maxX - box.minX) / outputUnitsPerMmX(source);
-    output.drawingHeightMm = (box.maxY - box.minY) / outputUnitsPerMmY(source);
-    return output;
+    return processedOutputOf(*processed.document, processed.drawing->params(), options.choices,
+                             withRun ? &processed.result : nullptr);
 }
 
 // Fails with the refusal's message for the files the job cannot name.
@@ -225,6 +219,11 @@ ExitStatus runProcessToOut(std::span<const std::string> arguments, std::string& 
     if (!built(build, choices.outFile))
         return ExitStatus::Failed;
     const auto application = ensureApplication();
+    // An interrupted run leaves no part of the file behind, a killed one's part is taken now.
+    const char* const filePath = build.job().record.filePath;
+    const std::string target(filePath, strnlen(filePath, sizeof build.job().record.filePath));
+    platform::removeStaleOutputTemporaries(target);
+    const platform::InterruptCleanup cleanup(platform::outputTemporaryPath(target));
     const MachineRunResult run = runMachineJob(build.job(), settings);
     if (run.status == MachineRunStatus::LibraryMissing ||
         run.status == MachineRunStatus::NothingSent)
@@ -295,12 +294,9 @@ ExitStatus runFrame(std::span<const std::string> arguments, std::string& error) 
     const FrameSize frame = frameSizeMm(build.job().record);
     JsonWriter json;
     json.beginObject();
-    json.key("width");
-    json.value(frame.widthMm);
-    json.key("height");
-    json.value(frame.heightMm);
-    json.key("port");
-    json.value(build.job().record.port);
+    json.field("width", frame.widthMm);
+    json.field("height", frame.heightMm);
+    json.field("port", build.job().record.port);
     json.endObject();
     json.newline();
     return writeStandardOutput(json.text()) ? ExitStatus::Success : ExitStatus::Failed;

@@ -3,12 +3,15 @@
 
 #include "CAboutDlg.h"
 #include "CChildFrame.h"
+#include "SheetCommands.h"
 #include "ShellRegistration.h"
 #include "document/windows/DxfOptionWindow.h"
+#include "machine/windows/OutputWindow.h"
 #include "params/windows/ImportResolutionWindow.h"
 
 #include "document/BrenvoxDoc.h"
 #include "platform/FileDialogService.h"
+#include "platform/NumberLocale.h"
 #include "texts/TextTable.h"
 #include "view/CBrenvoxView.h"
 
@@ -30,10 +33,13 @@ const QString CBrenvoxApp::openFilterTail = QStringLiteral(
 
 CBrenvoxApp::CBrenvoxApp(const QString& resourcePath)
     : platform::ApplicationBase(QStringLiteral("Brenvox")) {
+    // Made after QApplication, which took the user's decimal comma, if any.
+    platform::keepNumbersLocaleIndependent();
     if (std::optional<platform::ResourceSet> loaded = platform::loadResourceSet(resourcePath))
         m_resources = std::move(*loaded);
     onCommand(commandFileOpen, [this] { OnFileOpen(); });
     onCommand(commandAbout, [this] { OnAppAbout(); });
+    installGroupSheet();
     onCommand(commandExit, [this] {
         if (m_mainFrame)
             m_mainFrame->close();
@@ -54,6 +60,7 @@ CBrenvoxApp::CBrenvoxApp(const QString& resourcePath)
                                   DxfOptionWindow window(*options, parent);
                                   return window.runModal();
                               });
+    registerMachineDialogWindows(m_services);
 }
 
 CBrenvoxApp::~CBrenvoxApp() {

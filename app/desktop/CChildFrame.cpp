@@ -1,6 +1,9 @@
 // The child frame.
 #include "CChildFrame.h"
 
+#include "OutputCommands.h"
+#include "SheetCommands.h"
+
 #include <QMdiArea>
 
 namespace brenvox {
@@ -14,9 +17,17 @@ CChildFrame::CChildFrame(std::unique_ptr<platform::Document> document, QWidget* 
         });
     }
     onCommand(commandClose, [this] { close(); });
+    registerOutputCommands(*this);
+    registerSheetCommands(*this);
 }
 
 void CChildFrame::onShowWindow() {
+    // Once, after the first show: the area shows its windows again whenever the activation or
+    // the maximised window changes, and maximising and activating this one at each of those
+    // would take the activation back from every other window, forever.
+    if (m_maximiseStarted)
+        return;
+    m_maximiseStarted = true;
     setTimer(maximiseTimer, 1);
 }
 
