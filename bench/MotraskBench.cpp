@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <random>
@@ -98,6 +99,64 @@ void BM_WriteAndReadGcode(benchmark::State& state) {
     rmdir(folder);
 }
 BENCHMARK(BM_WriteAndReadGcode)->Arg(1000)->Arg(100000);
+
+// One sweep layer of `rows` scan lines of 100 segments each, grey levels ramping along a line.
+motrask::MachinePlan sweepPlan(int rows) {
+    auto* layer = new brenvox::PenLayer;
+    layer->outputKind = MOTRASK_KIND_SWEEP;
+    layer->maxDepth = 9000;
+    layer->minDepth = 1000;
+    auto* path = new brenvox::Path;
+    for (int row = 0; row < rows; ++row) {
+        for (int segment = 0; segment < 100; ++segment) {
+            auto* stretch = new brenvox::PathPoint;
+            stretch->start.x = segment * 2.0;
+            stretch->end.x = segment * 2.0 + 1.5;
+            stretch->start.y = stretch->end.y = row * 0.1;
+            stretch->startAttribute = static_cast<uint16_t>(1 + segment * 2);
+            stretch->endAttribute = static_cast<uint16_t>(1 + segment * 2);
+            brenvox::ringAppend(path->points, stretch);
+        }
+    }
+    brenvox::ringAppend(layer->paths, path);
+    brenvox::LayerRing ring(layer);
+    return plan(ring.head(), 0);
+}
+
+// Writing only: MB/s of G-code and the bytes each step of the plan takes.
+void writeGcode(benchmark::State& state, const motrask::MachinePlan& written) {
+    char folder[] = "/tmp/motrask-bench-XXXXXX";
+    if (!mkdtemp(folder))
+        return;
+    const std::string path = std::string(folder) + "/bench.out";
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        motrask::GcodeWriter writer(path, motrask::Configuration{});
+        std::atomic<bool> stop{false};
+        motrask::runPlan(written, writer, stop, [](int64_t) {});
+        state.PauseTiming();
+        std::ifstream file(path, std::ios::binary | std::ios::ate);
+        bytes = static_cast<std::size_t>(file.tellg());
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+    state.counters["bytesPerMove"] =
+        static_cast<double>(bytes) /
+        static_cast<double>(std::max<std::size_t>(written.steps.size(), 1));
+    unlink(path.c_str());
+    rmdir(folder);
+}
+
+void BM_WriteGcodeOutlines(benchmark::State& state) {
+    brenvox::LayerRing ring = squares(static_cast<int>(state.range(0)));
+    writeGcode(state, plan(ring.head(), 0));
+}
+BENCHMARK(BM_WriteGcodeOutlines)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_WriteGcodeSweep(benchmark::State& state) {
+    writeGcode(state, sweepPlan(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_WriteGcodeSweep)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -60,6 +60,7 @@ DriverLoadStatus DriverLibrary::load(DriverFunctionSet set, const std::string& n
     m_dataProcess = lookUp<QX_DataProcessFunction>(m_handle, "QX_DataProcess");
     m_stopNow = lookUp<QX_StopNowFunction>(m_handle, "QX_StopNow");
     m_getDataStatus = lookUp<QX_GetDataStatusFunction>(m_handle, "QX_GetDataStatus");
+    m_jobFailure = lookUp<MotraskJobFailureFunction>(m_handle, "MotraskJobFailure");
     if (set == DriverFunctionSet::Output) {
         m_writeData = lookUp<QX_WriteDataFunction>(m_handle, "QX_WriteData");
     } else {
@@ -92,6 +93,7 @@ void DriverLibrary::release(StopFirst stop) {
     m_stopNow = nullptr;
     m_getDataStatus = nullptr;
     m_setStateWindow = nullptr;
+    m_jobFailure = nullptr;
 }
 
 bool DriverLibrary::dataProcess(DriverControl& control, void* job) const {
@@ -121,6 +123,14 @@ bool DriverLibrary::lookMachinePos(int32_t port) const {
 bool DriverLibrary::getMachinePosData(MachinePointTable& table) const {
     int32_t ignored = 0;
     return m_getMachinePosData && m_getMachinePosData(&table, &ignored) != 0;
+}
+
+std::string DriverLibrary::jobFailure() const {
+    if (!m_jobFailure)
+        return {};
+    char text[1024];
+    m_jobFailure(text, sizeof text);
+    return text;
 }
 
 bool DriverLibrary::stopNow() const {

@@ -62,6 +62,9 @@ public:
     bool lookMachinePos(int32_t port) const;
     bool getMachinePosData(MachinePointTable& table) const;
     bool stopNow() const;
+    // Why the last job did not complete, from a library that says (ours does); empty otherwise.
+    // Read it after the finishing progress message.
+    std::string jobFailure() const;
     // The panel's window for the library's state messages (1126), when the library takes one.
     void setStateWindow(uint32_t window) const;
 
@@ -77,6 +80,7 @@ private:
     QX_StopNowFunction m_stopNow = nullptr;
     QX_GetDataStatusFunction m_getDataStatus = nullptr; // looked up, never called
     MotraskSetStateWindowFunction m_setStateWindow = nullptr;
+    MotraskJobFailureFunction m_jobFailure = nullptr;
 };
 
 } // namespace brenvox

@@ -61,6 +61,8 @@ MachineRunResult runMachineJob(MachineJob& job, const InterfaceSettings& setting
         return result;
     }
     result.progress = watch.wait();
+    if (result.progress.finishCode() != 0)
+        result.failure = library.jobFailure();
     library.release(DriverLibrary::StopFirst::Yes);
     result.status = result.progress.finishCode() == 0 ? MachineRunStatus::Completed
                                                       : MachineRunStatus::NotCompleted;

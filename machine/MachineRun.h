@@ -60,6 +60,9 @@ struct MachineRunResult {
     MachineRunStatus status = MachineRunStatus::NothingSent;
     // The progress at the end; as started for a frame or a job that was not sent.
     OutputProgress progress;
+    // NotCompleted: why, as the library says it (which file or device, what went wrong); empty
+    // when the library gives no reason.
+    std::string failure;
 };
 
 // The sequence of a caller that does one job: loads the driver library (the output dialog's

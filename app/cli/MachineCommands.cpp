@@ -121,8 +121,14 @@ std::unique_ptr<QCoreApplication> ensureApplication() {
     return application;
 }
 
-// Prints the progress at the end; fails when the library did not complete the job.
+// Prints the progress at the end. A job the library did not complete prints no progress (no
+// "完成" at 100), only why it failed.
 ExitStatus reportProgress(const MachineRunResult& run, const std::string& file) {
+    if (run.status != MachineRunStatus::Completed) {
+        std::fprintf(stderr, "brenvox-cli: the driver library did not complete the job: %s\n",
+                     run.failure.empty() ? "no reason given" : run.failure.c_str());
+        return ExitStatus::Failed;
+    }
     const OutputProgress& progress = run.progress;
     JsonWriter json;
     json.beginObject();
@@ -134,13 +140,7 @@ ExitStatus reportProgress(const MachineRunResult& run, const std::string& file) 
     json.field("status", progress.status().toStdString());
     json.endObject();
     json.newline();
-    if (!writeStandardOutput(json.text()))
-        return ExitStatus::Failed;
-    if (run.status != MachineRunStatus::Completed) {
-        std::fprintf(stderr, "brenvox-cli: the driver library did not complete the job\n");
-        return ExitStatus::Failed;
-    }
-    return ExitStatus::Success;
+    return writeStandardOutput(json.text()) ? ExitStatus::Success : ExitStatus::Failed;
 }
 
 // What the processing left, for the job; `withRun` false for the frame, which traces the

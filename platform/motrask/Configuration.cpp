@@ -113,7 +113,31 @@ void applyConfigurationText(const std::string& text, Configuration& configuratio
             readSwitch(value, c.mirrorX);
         else if (key == "mirrorY")
             readSwitch(value, c.mirrorY);
-        else if (key == "maxUnits") {
+        else if (key == "feedAxis") {
+            if (value == "X" || value == "Y" || value == "Z" || value == "A" || value == "x" ||
+                value == "y" || value == "z" || value == "a")
+                c.feedAxis = value;
+        } else if (key == "requireLaserMode")
+            readSwitch(value, c.requireLaserMode);
+        else if (key == "receiveBuffer") {
+            int32_t parsed = 0;
+            if (readInteger(value, parsed) && parsed >= 16 && parsed <= 127)
+                c.receiveBuffer = parsed;
+        } else if (key == "connectTimeout")
+            readPositive(value, c.connectTimeoutS);
+        else if (key.size() == 5 && key.compare(0, 4, "port") == 0 && key[4] >= '1' &&
+                 key[4] <= '8') {
+            // "portN = DEVICE [BAUD]"
+            Configuration::SerialPortSetting& port = c.ports[key[4] - '1'];
+            const auto space = value.find_first_of(" \t");
+            port.device = value.substr(0, space);
+            port.baud = 115200;
+            if (space != std::string::npos) {
+                int32_t baud = 0;
+                if (readInteger(trimmed(value.substr(space)), baud) && baud > 0)
+                    port.baud = baud;
+            }
+        } else if (key == "maxUnits") {
             int64_t parsed = 0;
             if (readInteger(value, parsed) && parsed > 0)
                 c.maxUnits = parsed;

@@ -1,7 +1,10 @@
 // .out files written and read.
 #include "GcodeFile.h"
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <cmath>
@@ -13,107 +16,117 @@
 
 namespace motrask {
 
-std::string gcodeNumber(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.3f", value);
-    if (std::strcmp(text, "-0.000") == 0)
-        return "0.000";
-    return text;
+FeedAxis feedAxisOf(const std::string& text) {
+    if (text == "X" || text == "x")
+        return FeedAxis::X;
+    if (text == "Z" || text == "z")
+        return FeedAxis::Z;
+    if (text == "A" || text == "a")
+        return FeedAxis::A;
+    return FeedAxis::Y;
 }
 
+namespace {
+
+constexpr std::size_t writeBufferSize = std::size_t{1} << 20;
+constexpr char feedAxisLetters[] = {'X', 'Y', 'Z', 'A'};
+
+} // namespace
+
 GcodeWriter::GcodeWriter(std::string path, const Configuration& configuration)
-    : m_path(std::move(path))
-    , m_spindleMax(configuration.spindleMax) {}
+    : m_path(std::move(path)) {
+    m_settings.spindleMax = configuration.spindleMax;
+    m_settings.feedAxis = feedAxisOf(configuration.feedAxis);
+}
 
 GcodeWriter::~GcodeWriter() {
-    if (m_file) {
-        std::fclose(m_file);
+    if (m_fd >= 0) {
+        ::close(m_fd);
         unlink(m_temporaryPath.c_str());
     }
 }
 
-void GcodeWriter::line(const std::string& text) {
-    if (!m_file || m_failed)
-        return;
-    if (std::fwrite(text.data(), 1, text.size(), m_file) != text.size() ||
-        std::fputc('\n', m_file) == EOF)
-        m_failed = true;
+void GcodeWriter::fail(const char* what, int error) {
+    if (m_failure.empty())
+        m_failure = std::string(what) + " " + m_path + ": " + std::strerror(error);
 }
 
-std::string GcodeWriter::sWord(double power) const {
-    const double s = std::clamp(power, 0.0, 10000.0) / 10000.0 * m_spindleMax;
-    return "S" + std::to_string(std::lround(s));
+void GcodeWriter::flushBuffer() {
+    std::size_t written = 0;
+    while (m_failure.empty() && written < m_used) {
+        const ssize_t count = ::write(m_fd, m_buffer.data() + written, m_used - written);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0) {
+            fail("cannot write", count < 0 ? errno : ENOSPC);
+            break;
+        }
+        written += static_cast<std::size_t>(count);
+    }
+    m_used = 0;
+}
+
+void GcodeWriter::line(std::string_view text) {
+    if (m_fd < 0 || !m_failure.empty())
+        return;
+    if (m_used + text.size() + 1 > m_buffer.size())
+        flushBuffer();
+    std::memcpy(m_buffer.data() + m_used, text.data(), text.size());
+    m_used += text.size();
+    m_buffer[m_used++] = '\n';
 }
 
 bool GcodeWriter::beginJob(AnchorChoice anchor) {
     if (m_path.empty())
         return false;
     m_temporaryPath = m_path + ".part" + std::to_string(getpid());
-    m_file = std::fopen(m_temporaryPath.c_str(), "wb");
-    if (!m_file)
+    m_fd = ::open(m_temporaryPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (m_fd < 0) {
+        fail("cannot write", errno);
         return false;
-    line(std::string(gcodeSignature) + " spindle-max=" + std::to_string(m_spindleMax));
-    line("; laser mode ($32=1), millimetres, absolute coordinates from the anchor point");
-    line("G21");
-    line("G90");
-    line("M5");
-    if (anchor == AnchorChoice::Current) {
-        line("G92 X0 Y0 ; the current point is the anchor");
-    } else {
-        line("G54 ; the stored anchor point is the origin of the work coordinates");
-        line("G0 X0.000 Y0.000");
     }
-    line("M4 S0");
-    m_s = "S0";
-    m_f.clear();
+    m_buffer.resize(writeBufferSize);
+    m_used = 0;
+    const std::string signature =
+        std::string(gcodeSignature) + " spindle-max=" + std::to_string(m_settings.spindleMax) +
+        " feed-axis=" + feedAxisLetters[static_cast<int>(m_settings.feedAxis)] +
+        (anchor == AnchorChoice::Current ? " anchor=current" : " anchor=stored");
+    line(signature);
+    line("; GRBL 1.1 in laser mode ($32=1), millimetres");
+    m_program = std::make_unique<GcodeProgram>(m_settings, *this);
+    m_program->begin(anchor);
     return true;
 }
 
 void GcodeWriter::travel(double x, double y) {
-    line("G0 X" + gcodeNumber(x) + " Y" + gcodeNumber(y));
+    m_program->travel(x, y);
 }
 
 void GcodeWriter::cut(double x, double y, double power, double speedMmPerS) {
-    std::string text = "G1 X" + gcodeNumber(x) + " Y" + gcodeNumber(y);
-    const std::string s = sWord(power);
-    if (s != m_s) {
-        text += " " + s;
-        m_s = s;
-    }
-    const std::string f = "F" + gcodeNumber(std::max(speedMmPerS, 0.001) * 60.0);
-    if (f != m_f) {
-        text += " " + f;
-        m_f = f;
-    }
-    line(text);
+    m_program->cut(x, y, power, speedMmPerS);
 }
 
 void GcodeWriter::dot(double x, double y, double power, double timeMs) {
-    // Constant power (M3) fires while the machine stands; dynamic power (M4) would not.
-    line("G0 X" + gcodeNumber(x) + " Y" + gcodeNumber(y));
-    line("M3 " + sWord(power));
-    line("G4 P" + gcodeNumber(std::max(timeMs, 0.0) / 1000.0));
-    line("M5");
-    line("M4 S0");
-    m_s = "S0";
+    m_program->dot(x, y, power, timeMs);
 }
 
 void GcodeWriter::feed(double lengthMm) {
-    line("G91 G0 A" + gcodeNumber(lengthMm) + " ; material feed");
-    line("G90");
+    m_program->feed(lengthMm);
 }
 
 bool GcodeWriter::endJob(bool stopped) {
-    if (!m_file)
+    if (m_fd < 0)
         return false;
-    line("M5");
-    line("G0 X0.000 Y0.000");
-    line("M2");
-    const bool written = !m_failed && std::fflush(m_file) == 0 && fsync(fileno(m_file)) == 0;
-    const bool closed = std::fclose(m_file) == 0;
-    m_file = nullptr;
-    if (stopped || !written || !closed ||
-        std::rename(m_temporaryPath.c_str(), m_path.c_str()) != 0) {
+    m_program->end();
+    flushBuffer();
+    if (m_failure.empty() && fsync(m_fd) != 0)
+        fail("cannot write", errno);
+    if (::close(m_fd) != 0)
+        fail("cannot write", errno);
+    m_fd = -1;
+    if (m_failure.empty() && !stopped && std::rename(m_temporaryPath.c_str(), m_path.c_str()) != 0)
+        fail("cannot replace", errno);
+    if (stopped || !m_failure.empty()) {
         unlink(m_temporaryPath.c_str());
         return false;
     }
@@ -189,6 +202,16 @@ GcodeReadStatus readGcode(std::span<const uint8_t> bytes, const Configuration& c
         if (std::isfinite(value) && value > 0.0)
             spindleMax = value;
     }
+    // Files of this version name their feed axis and anchor; older ones fed on A and set G92.
+    char feedLetter = 'A';
+    if (const auto at = first.find("feed-axis=");
+        at != std::string_view::npos && at + 10 < first.size())
+        feedLetter = first[at + 10];
+    if (first.find("anchor=current") != std::string_view::npos)
+        plan.anchor = AnchorChoice::Current;
+    // The feeds so far along a linear feed axis: the file's positions include them, the plan's
+    // steps do not (the sink adds its own).
+    double feedX = 0.0, feedY = 0.0;
 
     enum class Laser { Off, Constant, Dynamic };
     Laser laser = Laser::Off;
@@ -205,6 +228,7 @@ GcodeReadStatus readGcode(std::span<const uint8_t> bytes, const Configuration& c
         start = end + 1;
 
         const std::vector<Word> words = wordsOf(line);
+        const bool feedLine = line.find("; material feed") != std::string_view::npos;
         bool dwell = false, setOrigin = false;
         double dwellSeconds = 0.0;
         std::optional<double> newX, newY, feedA;
@@ -264,10 +288,24 @@ GcodeReadStatus readGcode(std::span<const uint8_t> bytes, const Configuration& c
             if (laser == Laser::Off || power <= 0.0)
                 continue;
             step.kind = PlanStep::Kind::Dot;
-            step.x = x;
-            step.y = y;
+            step.x = x - feedX;
+            step.y = y - feedY;
             step.power = power;
             step.dotTimeMs = std::clamp(dwellSeconds, 0.0, 3600.0) * 1000.0;
+        } else if (feedLine && feedLetter != 'A') {
+            const std::optional<double> length = feedLetter == 'X'   ? newX
+                                                 : feedLetter == 'Y' ? newY
+                                                                     : std::nullopt;
+            double moved = 0.0;
+            for (const Word& word : words)
+                if (word.letter == feedLetter)
+                    moved = word.value;
+            if (length) {
+                (feedLetter == 'X' ? x : y) += moved; // the feed is relative
+                (feedLetter == 'X' ? feedX : feedY) += moved;
+            }
+            step.kind = PlanStep::Kind::Feed;
+            step.x = moved;
         } else if (feedA && !newX && !newY) {
             step.kind = PlanStep::Kind::Feed;
             step.x = *feedA;
@@ -280,8 +318,8 @@ GcodeReadStatus readGcode(std::span<const uint8_t> bytes, const Configuration& c
                 x += newX.value_or(0.0);
                 y += newY.value_or(0.0);
             }
-            step.x = x;
-            step.y = y;
+            step.x = x - feedX;
+            step.y = y - feedY;
             if (motion == 1 && laser != Laser::Off && power > 0.0) {
                 step.kind = PlanStep::Kind::Cut;
                 step.power = power;

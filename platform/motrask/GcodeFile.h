@@ -2,12 +2,14 @@
 #pragma once
 
 #include "Configuration.h"
+#include "GcodeProgram.h"
 #include "Machine.h"
 
 #include <cstdint>
-#include <cstdio>
+#include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace motrask {
 
@@ -17,8 +19,10 @@ inline constexpr const char* gcodeSignature = "; Motrask .out 1";
 
 // Writes the steps it receives as G-code into `path`, through a temporary file beside it that
 // replaces `path` only when the whole job was written; a stopped or failed job leaves an
-// existing file unchanged. The mapping is documented in README.md.
-class GcodeWriter : public JobSink {
+// existing file unchanged. The lines are those of GcodeProgram, after a signature line that
+// names the spindle maximum, the feed axis and the anchor; the file goes out through a buffer
+// of 1 MiB. The mapping is documented in README.md.
+class GcodeWriter : public JobSink, public GcodeLineOutput {
 public:
     GcodeWriter(std::string path, const Configuration& configuration);
     ~GcodeWriter() override;
@@ -32,17 +36,25 @@ public:
     void feed(double lengthMm) override;
     bool endJob(bool stopped) override;
 
+    // After a failed job: why, as a sentence naming the file ("cannot write /a/b.out: No space
+    // left on device"); empty when nothing failed.
+    std::string failure() const override { return m_failure; }
+
+    // The G-code program's lines into the buffer.
+    void line(std::string_view text) override;
+
 private:
-    void line(const std::string& text);
-    std::string sWord(double power) const;
+    void flushBuffer();
+    void fail(const char* what, int error);
 
     std::string m_path;
     std::string m_temporaryPath;
-    int32_t m_spindleMax;
-    std::FILE* m_file = nullptr;
-    bool m_failed = false;
-    std::string m_s; // the S word in effect
-    std::string m_f; // the F word in effect
+    GcodeProgram::Settings m_settings;
+    std::unique_ptr<GcodeProgram> m_program;
+    int m_fd = -1;
+    std::vector<char> m_buffer;
+    std::size_t m_used = 0;
+    std::string m_failure;
 };
 
 enum class GcodeReadStatus {
@@ -57,7 +69,7 @@ enum class GcodeReadStatus {
 GcodeReadStatus readGcode(std::span<const uint8_t> bytes, const Configuration& configuration,
                           MachinePlan& plan);
 
-// A number as the file writes it: three decimals, no negative zero.
-std::string gcodeNumber(double value);
+// The feed axis of a configuration's `feedAxis` text (X, Y, Z or A, either case); Y otherwise.
+FeedAxis feedAxisOf(const std::string& text);
 
 } // namespace motrask

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace motrask {
 
@@ -24,6 +25,9 @@ public:
     // True when everything was taken (a file written whole); `stopped` is set when the run was
     // stopped before its end.
     virtual bool endJob(bool stopped) = 0;
+    // After a job that did not complete: why, as a sentence for the user (which file or device
+    // and what went wrong); empty when the sink has nothing to say.
+    virtual std::string failure() const { return {}; }
 };
 
 // A machine: runs jobs and the operations of the machine panel and the frame trace. The

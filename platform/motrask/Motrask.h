@@ -158,6 +158,9 @@ typedef struct DriverControl {
 #define MOTRASK_PROGRESS_TOTAL 3    /* second parameter: the total units of the job */
 #define MOTRASK_PROGRESS_DONE 2     /* second parameter: the units done so far */
 #define MOTRASK_PROGRESS_FINISHED 0 /* second parameter: 0 the job ran, 1 it failed or stopped */
+#define MOTRASK_PROGRESS_TIME_LEFT                                                                 \
+    4 /* second parameter: seconds the machine still needs (serial                                 \
+         controllers, about once a second) */
 
 /* The state message of the machine panel and its first parameters. */
 #define MOTRASK_STATE_MESSAGE 1126
@@ -227,6 +230,18 @@ typedef struct MotraskHost {
     MotraskPostMessage postMessage;
 } MotraskHost;
 
+/* Why the last job did not complete: copies a zero-terminated UTF-8 sentence naming the file or
+ * device and the cause ("cannot write /a/b.out: No space left on device") into `text` (at most
+ * `capacity` bytes, cut short when longer) and returns its full length in bytes; 0 (and an
+ * empty text) when the last job ran or none was started. Valid once the finishing message was
+ * posted. */
+MOTRASK_EXPORT int32_t MotraskJobFailure(char* text, int32_t capacity);
+
+/* Feed hold and resume of a job running on a serial controller (GRBL's '!' and '~'); nothing
+ * for the simulated machine. Return 1 when a job was running. */
+MOTRASK_EXPORT int32_t MotraskPause(void);
+MOTRASK_EXPORT int32_t MotraskResume(void);
+
 /* Connects the library to the program's window message registry; a null host disconnects.
  * Without a host the library posts nothing. */
 MOTRASK_EXPORT void MotraskConnectHost(const MotraskHost* host);
@@ -245,6 +260,7 @@ typedef int32_t (*QX_GetMachinePosDataFunction)(MachinePointTable*, int32_t*);
 typedef int32_t (*QX_StopNowFunction)(void);
 typedef int32_t (*QX_GetDataStatusFunction)(void);
 typedef void (*MotraskConnectHostFunction)(const MotraskHost*);
+typedef int32_t (*MotraskJobFailureFunction)(char*, int32_t);
 typedef void (*MotraskSetStateWindowFunction)(uint32_t);
 
 #ifdef __cplusplus

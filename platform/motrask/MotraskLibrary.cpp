@@ -6,13 +6,19 @@
 #include "GcodeFile.h"
 #include "JobPlan.h"
 #include "Motrask.h"
+#include "SerialMachine.h"
 #include "SimulatedMachine.h"
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <climits>
+#include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -20,8 +26,9 @@ namespace motrask {
 
 namespace {
 
-// Everything the library keeps between calls. One job runs at a time: a call that needs the
-// machine waits for the running job first, QX_StopNow ends it.
+// Everything the library keeps between calls. One job or serial operation runs at a time on the
+// worker thread: a call that needs the simulated machine waits for it first, a serial operation
+// is refused while one runs (it would wait for the machine), QX_StopNow ends it.
 class Library {
 public:
     ~Library() { stopAndWait(); }
@@ -30,14 +37,34 @@ public:
     std::atomic<MotraskPostMessage> post{nullptr};
     std::atomic<uint32_t> stateWindow{0};
     SimulatedMachine machine;
+    GrblRequests requests; // stop and hold of the running job
+    // The points read by the last serial QX_LookMachinePos, for QX_GetMachinePosData.
+    std::mutex pointsMutex;
+    std::optional<MachinePointTable> serialPoints;
 
-    void startJob(MachinePlan plan, std::unique_ptr<JobSink> fileSink, uint32_t window,
-                  uint32_t message, bool refused);
+    // Runs the plan on the sink (a .out file or a serial controller), or on the simulated
+    // machine without one. A refused job (with its reason in `refusal`) only reports that it
+    // failed.
+    void startJob(MachinePlan plan, std::unique_ptr<JobSink> sink, uint32_t window,
+                  uint32_t message, std::string refusal);
+    // Runs a serial panel operation on the worker thread, between state messages; false when a
+    // job or operation is still running.
+    bool startOperation(std::function<void()> operation);
+    bool running() const { return m_running.load(); }
+    std::string failure() const {
+        const std::lock_guard lock(m_failureMutex);
+        return m_failure;
+    }
+    void setFailure(std::string text) {
+        const std::lock_guard lock(m_failureMutex);
+        m_failure = std::move(text);
+    }
     void stopAndWait() {
-        m_stop = true;
+        requests.stop = true;
         if (m_worker.joinable())
             m_worker.join();
-        m_stop = false;
+        requests.stop = false;
+        requests.hold = false;
     }
     void waitForJob() {
         if (m_worker.joinable())
@@ -53,7 +80,9 @@ public:
 
 private:
     std::thread m_worker;
-    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_running{false};
+    mutable std::mutex m_failureMutex;
+    std::string m_failure; // why the last job did not complete
 };
 
 Library& library() {
@@ -61,31 +90,94 @@ Library& library() {
     return instance;
 }
 
-void Library::startJob(MachinePlan plan, std::unique_ptr<JobSink> fileSink, uint32_t window,
-                       uint32_t message, bool refused) {
+void Library::startJob(MachinePlan plan, std::unique_ptr<JobSink> sink, uint32_t window,
+                       uint32_t message, std::string refusal) {
     waitForJob();
-    m_worker = std::thread([this, plan = std::move(plan), sink = std::move(fileSink), window,
-                            message, refused]() mutable {
-        if (refused) {
+    setFailure({});
+    requests.hold = false;
+    m_running = true;
+    m_worker = std::thread([this, plan = std::move(plan), sink = std::move(sink), window, message,
+                            refusal = std::move(refusal)]() mutable {
+        if (!refusal.empty()) {
+            setFailure(std::move(refusal));
             postTo(window, message, MOTRASK_PROGRESS_FINISHED, 1);
+            m_running = false;
             return;
         }
         const int64_t total = plan.totalUnits();
+        auto* serial = dynamic_cast<SerialMachine*>(sink.get());
+        const bool onMachine = !sink || serial;
         postTo(window, message, MOTRASK_PROGRESS_TOTAL, total);
-        if (!sink)
+        if (onMachine)
             postState(MOTRASK_STATE_RUNNING);
         // About a hundred progress messages per job, and the last one at the end.
         const int64_t every = std::max<int64_t>(total / 100, 1);
+        int64_t posted = 0;
         auto progress = [&](int64_t done) {
-            if (done % every == 0 || done == total)
+            if (done / every != posted / every || done == total) {
+                posted = done;
                 postTo(window, message, MOTRASK_PROGRESS_DONE, done);
+            }
         };
+        // A controller's progress is what it acknowledged; the time left follows from the rate
+        // of acknowledged steps so far.
+        const auto start = std::chrono::steady_clock::now();
+        auto lastTimeLeft = start;
+        if (serial) {
+            serial->onProgress = [&](int64_t done) {
+                progress(std::min(done, total));
+                const auto now = std::chrono::steady_clock::now();
+                if (done > 0 && now - lastTimeLeft >= std::chrono::seconds(1)) {
+                    lastTimeLeft = now;
+                    const double elapsed = std::chrono::duration<double>(now - start).count();
+                    const double left = elapsed * static_cast<double>(total - done) / done;
+                    postTo(window, message, MOTRASK_PROGRESS_TIME_LEFT, std::llround(left));
+                }
+            };
+        }
         JobSink& target = sink ? *sink : static_cast<JobSink&>(machine);
-        const bool ran = runPlan(plan, target, m_stop, progress);
-        if (!sink)
+        const bool ran = runPlan(plan, target, requests.stop,
+                                 serial ? std::function<void(int64_t)>([](int64_t) {})
+                                        : std::function<void(int64_t)>(progress));
+        if (ran && serial)
+            progress(total);
+        if (!ran) {
+            const std::string why = target.failure();
+            setFailure(!why.empty()           ? why
+                       : requests.stop.load() ? "the job was stopped"
+                                              : "the job failed");
+        }
+        // Free before the last messages: their receiver may start the next job at once.
+        m_running = false;
+        if (onMachine)
             postState(MOTRASK_STATE_DONE);
         postTo(window, message, MOTRASK_PROGRESS_FINISHED, ran ? 0 : 1);
     });
+}
+
+bool Library::startOperation(std::function<void()> operation) {
+    if (m_running)
+        return false;
+    waitForJob();
+    requests.stop = false;
+    requests.hold = false;
+    m_running = true;
+    m_worker = std::thread([this, operation = std::move(operation)] {
+        postState(MOTRASK_STATE_RUNNING);
+        operation();
+        m_running = false;
+        postState(MOTRASK_STATE_DONE);
+    });
+    return true;
+}
+
+// The serial controller configured for a port, or null for the simulated machine.
+std::unique_ptr<SerialMachine> serialMachineFor(int32_t port, const Configuration& configuration,
+                                                GrblRequests& requests) {
+    const Configuration::SerialPortSetting* setting = configuration.serialPort(port);
+    if (!setting)
+        return nullptr;
+    return std::make_unique<SerialMachine>(*setting, configuration, requests);
 }
 
 std::string zeroTerminated(const char* field, std::size_t size) {
@@ -120,7 +212,10 @@ MOTRASK_EXPORT int32_t QX_DataProcess(DriverControl* control, void* job) {
 
     MachinePlan plan;
     std::unique_ptr<JobSink> fileSink;
-    bool refused = false;
+    std::string refusal; // why the job is refused; empty: it runs
+    int32_t port = 0;    // the machine's port number
+    const std::string tooLarge = "the job is beyond the machine's range: more than " +
+                                 std::to_string(configuration.maxUnits) + " steps";
     if (control->source == MOTRASK_SOURCE_JOB) {
         const OutputJob& outputJob = *static_cast<const OutputJob*>(job);
         const std::string path = zeroTerminated(outputJob.filePath, sizeof outputJob.filePath);
@@ -140,23 +235,37 @@ MOTRASK_EXPORT int32_t QX_DataProcess(DriverControl* control, void* job) {
             .add("feedLength", outputJob.feedLengthMm)
             .add("closure", outputJob.closureCompensationMm)
             .add("file", path);
-        refused = planJob(outputJob, *control, configuration, plan) != PlanStatus::Planned;
+        port = outputJob.port;
+        if (planJob(outputJob, *control, configuration, plan) != PlanStatus::Planned)
+            refusal = tooLarge;
         if (outputJob.target == MOTRASK_TARGET_FILE) {
             fileSink = std::make_unique<GcodeWriter>(path, configuration);
-            refused = refused || path.empty();
+            if (path.empty() && refusal.empty())
+                refusal = "the job names no output file";
         }
     } else if (control->source == MOTRASK_SOURCE_FILE_JOB) {
         const auto* bytes = static_cast<const uint8_t*>(job);
-        int32_t port = 0;
         if (control->fileJobSize >= MOTRASK_FILE_JOB_HEADER_SIZE) {
             std::memcpy(&port, bytes + offsetof(OutputJob, port), sizeof port);
             const std::span<const uint8_t> outBytes(bytes + MOTRASK_FILE_JOB_HEADER_SIZE,
                                                     static_cast<std::size_t>(control->fileJobSize) -
                                                         MOTRASK_FILE_JOB_HEADER_SIZE);
-            // A file that is not one of ours runs nothing and still reports finished.
-            refused = readGcode(outBytes, configuration, plan) == GcodeReadStatus::TooLarge;
+            const OutputJob* header = static_cast<const OutputJob*>(job);
+            const std::string path = zeroTerminated(header->filePath, sizeof header->filePath);
+            switch (readGcode(outBytes, configuration, plan)) {
+            case GcodeReadStatus::Read:
+                break;
+            case GcodeReadStatus::NotOurs:
+                refusal = (path.empty() ? std::string("the file") : path) +
+                          " is not an output file (it does not start with \"" + gcodeSignature +
+                          "\")";
+                break;
+            case GcodeReadStatus::TooLarge:
+                refusal = tooLarge;
+                break;
+            }
         } else {
-            refused = true;
+            refusal = "the file job is shorter than its header";
         }
         line.add("port", int64_t{port});
     } else {
@@ -164,11 +273,24 @@ MOTRASK_EXPORT int32_t QX_DataProcess(DriverControl* control, void* job) {
         return 0;
     }
     appendToLog(configuration.logPath, line);
-    if (!fileSink) {
-        lib.waitForJob();
-        lib.machine.configure(configuration);
+    std::unique_ptr<JobSink> sink = std::move(fileSink);
+    if (!sink) {
+        if (auto serial = serialMachineFor(port, configuration, lib.requests)) {
+            if (lib.running()) {
+                // Waiting would hold the caller until the controller is done.
+                lib.setFailure(configuration.serialPort(port)->device +
+                               ": a job is still running on this controller");
+                lib.postTo(control->window, control->message, MOTRASK_PROGRESS_FINISHED, 1);
+                return 1;
+            }
+            sink = std::move(serial);
+        } else {
+            lib.waitForJob();
+            lib.machine.configure(configuration);
+        }
     }
-    lib.startJob(std::move(plan), std::move(fileSink), control->window, control->message, refused);
+    lib.startJob(std::move(plan), std::move(sink), control->window, control->message,
+                 std::move(refusal));
     return 1;
 }
 
@@ -184,6 +306,17 @@ MOTRASK_EXPORT int32_t QX_WriteData(int32_t port, const uint8_t* bytes, int32_t 
     if (!bytes || count <= 0)
         return 0;
     const FrameProgram program = decodeFrameCommands(data);
+    const double frameSpeed = program.speedMmPerS.value_or(configuration.travelSpeedMmPerS);
+    const double framePower = program.maxPower.value_or(0.0);
+    if (auto serial = serialMachineFor(port, configuration, lib.requests)) {
+        const bool started =
+            lib.startOperation([serial = std::shared_ptr<SerialMachine>(std::move(serial)), program,
+                                framePower, frameSpeed, &lib] {
+                if (!serial->traceFrame(program, framePower, frameSpeed))
+                    lib.setFailure(serial->failure());
+            });
+        return started && program.wellFormed ? 1 : 0;
+    }
     lib.waitForJob();
     lib.machine.configure(configuration);
     lib.postState(MOTRASK_STATE_RUNNING);
@@ -210,6 +343,18 @@ MOTRASK_EXPORT int32_t QX_SoloAxisMove(int32_t axis, double distanceMm, int32_t 
                                            .add("speed", speedMmPerS)
                                            .add("port", int64_t{port})
                                            .add("reserved", int64_t{reserved}));
+    if (auto serial = serialMachineFor(port, configuration, lib.requests)) {
+        const bool valid = (axis >= 1 && axis <= 3) || axis == MOTRASK_AXIS_FEED;
+        return valid && std::isfinite(distanceMm) &&
+                       lib.startOperation(
+                           [serial = std::shared_ptr<SerialMachine>(std::move(serial)), axis,
+                            distanceMm, speedMmPerS, &lib] {
+                               if (!serial->axisMove(axis, distanceMm, false, 0, speedMmPerS))
+                                   lib.setFailure(serial->failure());
+                           })
+                   ? 1
+                   : 0;
+    }
     lib.waitForJob();
     lib.machine.configure(configuration);
     lib.postState(MOTRASK_STATE_RUNNING);
@@ -229,6 +374,18 @@ MOTRASK_EXPORT int32_t QX_SetPos(int32_t code, int32_t pointNumber, int32_t port
                                                  .add("point", int64_t{pointNumber})
                                                  .add("port", int64_t{port})
                                                  .add("reserved", int64_t{reserved}));
+    const Configuration configuration = readConfiguration();
+    if (auto serial = serialMachineFor(port, configuration, lib.requests)) {
+        if (code != MOTRASK_SETPOS_ANCHOR && code != MOTRASK_SETPOS_HOME_CURRENT)
+            return 0;
+        return lib.startOperation([serial = std::shared_ptr<SerialMachine>(std::move(serial)), code,
+                                   pointNumber, &lib] {
+            if (!serial->setPosition(code, pointNumber))
+                lib.setFailure(serial->failure());
+        })
+                   ? 1
+                   : 0;
+    }
     lib.waitForJob();
     return lib.machine.setPosition(code, pointNumber) ? 1 : 0;
 }
@@ -239,6 +396,26 @@ MOTRASK_EXPORT int32_t QX_LookMachinePos(int32_t port, int32_t reserved) {
     appendToLog(readConfiguration().logPath, CallLine("QX_LookMachinePos")
                                                  .add("port", int64_t{port})
                                                  .add("reserved", int64_t{reserved}));
+    const Configuration configuration = readConfiguration();
+    if (auto serial = serialMachineFor(port, configuration, lib.requests)) {
+        {
+            const std::lock_guard points(lib.pointsMutex);
+            lib.serialPoints.reset();
+        }
+        // The points arrive on the worker; QX_GetMachinePosData returns 0 until they are in.
+        return lib.startOperation(
+                   [serial = std::shared_ptr<SerialMachine>(std::move(serial)), &lib] {
+                       MachinePointTable table;
+                       if (!serial->requestPoints() || !serial->readPoints(table)) {
+                           lib.setFailure(serial->failure());
+                           return;
+                       }
+                       const std::lock_guard points(lib.pointsMutex);
+                       lib.serialPoints = table;
+                   })
+                   ? 1
+                   : 0;
+    }
     lib.waitForJob();
     return lib.machine.requestPoints() ? 1 : 0;
 }
@@ -253,6 +430,16 @@ MOTRASK_EXPORT int32_t QX_GetMachinePosData(MachinePointTable* table, int32_t* i
         return 0;
     if (ignored)
         *ignored = 0;
+    {
+        const std::lock_guard points(lib.pointsMutex);
+        if (lib.serialPoints) {
+            *table = *lib.serialPoints;
+            lib.serialPoints.reset();
+            return 1;
+        }
+    }
+    if (lib.running())
+        return 0; // a serial operation is still reading them
     return lib.machine.readPoints(*table) ? 1 : 0;
 }
 
@@ -269,6 +456,28 @@ MOTRASK_EXPORT int32_t QX_GetDataStatus(void) {
     const std::lock_guard lock(lib.calls);
     appendToLog(readConfiguration().logPath, CallLine("QX_GetDataStatus"));
     return 0;
+}
+
+MOTRASK_EXPORT int32_t MotraskPause(void) {
+    Library& lib = library();
+    lib.requests.hold = true;
+    return lib.running() ? 1 : 0;
+}
+
+MOTRASK_EXPORT int32_t MotraskResume(void) {
+    Library& lib = library();
+    lib.requests.hold = false;
+    return lib.running() ? 1 : 0;
+}
+
+MOTRASK_EXPORT int32_t MotraskJobFailure(char* text, int32_t capacity) {
+    const std::string failure = library().failure();
+    if (text && capacity > 0) {
+        const std::size_t count = std::min(failure.size(), static_cast<std::size_t>(capacity - 1));
+        std::memcpy(text, failure.data(), count);
+        text[count] = '\0';
+    }
+    return static_cast<int32_t>(std::min<std::size_t>(failure.size(), INT32_MAX));
 }
 
 MOTRASK_EXPORT void MotraskConnectHost(const MotraskHost* host) {

@@ -208,7 +208,7 @@ TEST_F(DriverLibraryTest, ToAFileAndBackFromIt) {
     EXPECT_EQ(m_progress.finishCode(), 0);
     const std::string gcode = test::readFile(out);
     EXPECT_EQ(gcode.rfind("; Motrask .out 1", 0), 0u);
-    EXPECT_NE(gcode.find("G1 X-10.000 Y0.000"), std::string::npos) << gcode;
+    EXPECT_NE(gcode.find("\nG1X-10S"), std::string::npos) << gcode; // modal: Y stays 0
 
     m_progress = OutputProgress();
     m_messages.clear();
@@ -224,13 +224,17 @@ TEST_F(DriverLibraryTest, ToAFileAndBackFromIt) {
                   " shortestPath=0 position=3 window=" + std::to_string(m_window.id()) +
                   " message=1125 port=3");
 
-    // A file that is not one of ours runs nothing and still finishes.
+    EXPECT_EQ(m_library.jobFailure(), "");
+
+    // A file that is not one of ours runs nothing and finishes with a failure that says so.
     test::writeFile(out, std::string("\x89PNG\r\n\x1a\n garbage", 17));
     m_progress = OutputProgress();
     ASSERT_EQ(startOutput(OutputChoice::FromFile, c), OutputStartResult::Sent);
     ASSERT_TRUE(waitFinished());
     EXPECT_EQ(m_progress.total(), 0);
-    EXPECT_EQ(m_progress.finishCode(), 0);
+    EXPECT_EQ(m_progress.finishCode(), 1);
+    EXPECT_EQ(m_library.jobFailure(), out + " is not an output file (it does not start with \"; "
+                                            "Motrask .out 1\")");
 }
 
 TEST_F(DriverLibraryTest, FrameTraceBytesReachTheLibraryAndWait) {
@@ -378,8 +382,8 @@ TEST_F(DriverLibraryTest, TakesTheJobBeforeItReturns) {
     ASSERT_TRUE(waitFinished());
     EXPECT_EQ(m_progress.finishCode(), 0);
     const std::string gcode = test::readFile(out);
-    EXPECT_NE(gcode.find("G1 X10.000 Y0.000"), std::string::npos) << gcode;
-    EXPECT_NE(gcode.find("G1 X21.000 Y-1.000"), std::string::npos) << gcode;
+    EXPECT_NE(gcode.find("\nG1X10S"), std::string::npos) << gcode;
+    EXPECT_NE(gcode.find("\nG1X21Y-1\n"), std::string::npos) << gcode;
 }
 
 TEST_F(DriverLibraryTest, RefusedJobsFinishWithAFailure) {

@@ -10,6 +10,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -44,8 +46,7 @@ GcodeCheck checkWithBcnc(const QString& path) {
     check.errors = result["errors"].toArray();
     for (const QJsonValue value : result["moves"].toArray()) {
         const QJsonObject move = value.toObject();
-        if (move["g"].toInt() != 1 || move["laser"].toString() == "off" ||
-            move["s"].toDouble() <= 0)
+        if (!move["fires"].toBool())
             continue;
         ++check.cuts;
         for (const char* end : {"from", "to"}) {
@@ -126,7 +127,9 @@ TEST_F(MachineCommands, PlotFileToOutAndSentOnTheSimulatedMachine) {
     EXPECT_NEAR(check.minY, -10.0, 1e-3);
     EXPECT_EQ(check.cuts, 4);
     const std::string gcode = test::readFile(m_dir / "box.out");
-    EXPECT_NE(gcode.find("G92 X0 Y0"), std::string::npos);
+    // At the current point without a work offset that would outlive the job.
+    EXPECT_NE(gcode.find("anchor=current"), std::string::npos);
+    EXPECT_EQ(gcode.find("G92"), std::string::npos);
 
     // An array of 2 x 3 copies at the spacings typed.
     const GcodeCheck array =
@@ -181,10 +184,55 @@ TEST_F(MachineCommands, RefusedFilesAndFilesOfOthers) {
     EXPECT_EQ(empty.exitCode, 1);
     EXPECT_TRUE(empty.out.isEmpty());
 
-    // Not one of ours: runs nothing and finishes.
-    const ProcessRun other = cli({"send", write("other.out", "G1 X100 Y100 S1000\n")});
-    EXPECT_EQ(other.exitCode, 0) << other.err.toStdString();
-    EXPECT_EQ(QJsonDocument::fromJson(other.out).object()["total"].toInt(), 0);
+    // Not an output file: nothing runs, and the command says so.
+    std::string randomBytes(600, '\0');
+    for (std::size_t i = 0; i < randomBytes.size(); ++i)
+        randomBytes[i] = static_cast<char>((i * 7919 + 13) % 251);
+    test::BmpFields fields;
+    fields.width = fields.height = 4;
+    fields.palette = {{0, 0, 0, 0}, {255, 255, 255, 0}};
+    fields.rows.assign(4, std::vector<uint8_t>(4, 1));
+    const std::pair<const char*, std::string> others[] = {
+        {"other.out", "G1 X100 Y100 S1000\n"},
+        {"random.out", randomBytes},
+        {"picture.bmp", test::makeBmp(fields)},
+    };
+    for (const auto& [name, bytes] : others) {
+        SCOPED_TRACE(name);
+        const ProcessRun other = cli({"send", write(name, bytes)});
+        EXPECT_EQ(other.exitCode, 1);
+        EXPECT_TRUE(other.out.isEmpty()) << other.out.toStdString();
+        EXPECT_TRUE(other.err.contains(path(name) + " is not an output file"))
+            << other.err.toStdString();
+    }
+
+    // A failed output prints no progress and says why.
+    std::filesystem::create_directory(m_dir / "locked");
+    std::filesystem::permissions(m_dir / "locked", std::filesystem::perms::owner_read |
+                                                       std::filesystem::perms::owner_exec);
+    const bool rootWrites = ::access((m_dir / "locked").c_str(), W_OK) == 0;
+    if (!rootWrites) {
+        const ProcessRun locked =
+            cli({"process", plot, "--plot-resolution", "1016", "--out", path("locked/box.out")});
+        EXPECT_EQ(locked.exitCode, 1);
+        EXPECT_TRUE(locked.out.isEmpty()) << locked.out.toStdString();
+        EXPECT_TRUE(
+            locked.err.contains("cannot write " + path("locked/box.out") + ": Permission denied"))
+            << locked.err.toStdString();
+    }
+    const ProcessRun missing =
+        cli({"process", plot, "--plot-resolution", "1016", "--out", path("missing/box.out")});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(missing.out.isEmpty()) << missing.out.toStdString();
+    EXPECT_TRUE(missing.err.contains(": No such file or directory")) << missing.err.toStdString();
+
+    write("Motrask.conf", "maxUnits = 1\n");
+    const ProcessRun large =
+        cli({"process", plot, "--plot-resolution", "1016", "--out", path("large.out")});
+    EXPECT_EQ(large.exitCode, 1);
+    EXPECT_TRUE(large.out.isEmpty()) << large.out.toStdString();
+    EXPECT_TRUE(large.err.contains("beyond the machine's range")) << large.err.toStdString();
+    std::filesystem::remove(m_dir / "Motrask.conf");
 
     EXPECT_EQ(cli({"process", plot}).exitCode, 2);
     EXPECT_EQ(cli({"send", path("x.out"), "--port", "9"}).exitCode, 2);

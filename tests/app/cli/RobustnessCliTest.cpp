@@ -321,7 +321,9 @@ TEST_F(Robustness, DecimalCommaLocaleChangesNoNumberWritten) {
         {"process", qpath(plot), "--plot-resolution", "1016", "--out", qpath(out)}, environment);
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QString gcode = QString::fromStdString(test::readFile(out));
-    EXPECT_TRUE(gcode.contains(QStringLiteral("X-10.025 Y-7.525")));
+    EXPECT_TRUE(gcode.contains(QStringLiteral("X-10.025")) &&
+                gcode.contains(QStringLiteral("Y-7.525")))
+        << gcode.toStdString();
     EXPECT_FALSE(gcode.contains(QRegularExpression(QStringLiteral("[0-9],[0-9]"))))
         << gcode.toStdString();
     run = runBounded({"process", qpath(plot), "--plot-resolution", "1016", "--json"}, environment);

@@ -1,5 +1,6 @@
 // The driver library's inner pieces: taking a job, the plan, .out files, frame commands, the
 // simulated machine.
+#include "MixedPlan.h"
 #include "OutputLayers.h"
 
 #include "Configuration.h"
@@ -383,45 +384,76 @@ std::string writeOut(const MachinePlan& plan, const std::string& name,
     return path;
 }
 
+// A file read back runs what was written: every copy and pass, the feeds on the configured
+// axis (the positions after a feed are the plan's again), the anchor.
 TEST(GcodeFileTest, ReadsBackWhatItWrote) {
-    LayerRing outline, sweep;
-    const MachinePlan written = sampleJobPlan(outline, sweep);
-    const std::string path = writeOut(written, "job.out");
-    const std::string bytes = readFile(path);
-    EXPECT_EQ(bytes.rfind(motrask::gcodeSignature, 0), 0u);
+    for (const char* feedAxis : {"Y", "A", "X"}) {
+        for (const AnchorChoice anchor : {AnchorChoice::Current, AnchorChoice::Stored}) {
+            SCOPED_TRACE(std::string(feedAxis) +
+                         (anchor == AnchorChoice::Current ? " current" : " stored"));
+            LayerRing outline, sweep;
+            MachinePlan written = sampleJobPlan(outline, sweep);
+            written.anchor = anchor;
+            written.repetition.passes = 2;
+            written.repetition.feedAfterPass = true;
+            written.repetition.feedLengthMm = 12.5;
+            written.repetition.columns = 2;
+            written.repetition.columnStepXMm = 20;
+            Configuration configuration;
+            configuration.feedAxis = feedAxis;
+            const std::string path = writeOut(written, "job.out", configuration);
+            const std::string bytes = readFile(path);
+            EXPECT_EQ(bytes.rfind(motrask::gcodeSignature, 0), 0u);
+            EXPECT_EQ(bytes.find("G92"), std::string::npos);
 
-    MachinePlan read;
-    ASSERT_EQ(motrask::readGcode({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()},
-                                 Configuration{}, read),
-              motrask::GcodeReadStatus::Read);
-    EXPECT_EQ(read.anchor, AnchorChoice::Current);
-    // Travels that do not move are not kept, and the file ends with a return to the anchor.
-    auto moving = [](const std::vector<PlanStep>& all) {
-        std::vector<PlanStep> kept;
-        double x = 0, y = 0;
-        for (const PlanStep& step : all) {
-            if (step.kind == Kind::Travel && step.x == x && step.y == y)
-                continue;
-            kept.push_back(step);
-            x = step.x;
-            y = step.y;
-        }
-        return kept;
-    };
-    std::vector<PlanStep> steps = moving(read.steps);
-    ASSERT_FALSE(steps.empty());
-    EXPECT_EQ(steps.back().kind, Kind::Travel);
-    steps.pop_back();
-    const std::vector<PlanStep> expected = moving(written.steps);
-    ASSERT_EQ(steps.size(), expected.size());
-    for (std::size_t i = 0; i < steps.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(steps[i].kind, expected[i].kind);
-        EXPECT_NEAR(steps[i].x, expected[i].x, 1e-3);
-        EXPECT_NEAR(steps[i].y, expected[i].y, 1e-3);
-        if (steps[i].kind != Kind::Travel) {
-            // S is a whole number of 1000: 5 hundredths of a percent either way.
-            EXPECT_NEAR(steps[i].power, expected[i].power, 5.0 + 1e-9);
+            RecordingSink expanded;
+            std::atomic<bool> stop{false};
+            motrask::runPlan(written, expanded, stop, [](int64_t) {});
+            MachinePlan read;
+            ASSERT_EQ(
+                motrask::readGcode({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()},
+                                   Configuration{}, read),
+                motrask::GcodeReadStatus::Read);
+            EXPECT_EQ(read.anchor, anchor);
+            std::vector<PlanStep> steps;
+            std::vector<double> feeds;
+            for (const PlanStep& step : read.steps) {
+                if (step.kind == Kind::Feed)
+                    feeds.push_back(step.x);
+                else
+                    steps.push_back(step);
+            }
+            EXPECT_EQ(feeds, expanded.feeds);
+            // Travels that do not move are not kept, and the file ends with a return to the
+            // anchor.
+            auto moving = [](const std::vector<PlanStep>& all) {
+                std::vector<PlanStep> kept;
+                double x = 0, y = 0;
+                for (const PlanStep& step : all) {
+                    if (step.kind == Kind::Travel && step.x == x && step.y == y)
+                        continue;
+                    kept.push_back(step);
+                    x = step.x;
+                    y = step.y;
+                }
+                return kept;
+            };
+            steps = moving(steps);
+            ASSERT_FALSE(steps.empty());
+            EXPECT_EQ(steps.back().kind, Kind::Travel);
+            steps.pop_back();
+            const std::vector<PlanStep> expected = moving(expanded.steps);
+            ASSERT_EQ(steps.size(), expected.size());
+            for (std::size_t i = 0; i < steps.size(); ++i) {
+                SCOPED_TRACE(i);
+                EXPECT_EQ(steps[i].kind, expected[i].kind);
+                EXPECT_NEAR(steps[i].x, expected[i].x, 1e-3);
+                EXPECT_NEAR(steps[i].y, expected[i].y, 1e-3);
+                if (steps[i].kind != Kind::Travel) {
+                    // S is a whole number of 1000: 5 hundredths of a percent either way.
+                    EXPECT_NEAR(steps[i].power, expected[i].power, 5.0 + 1e-9);
+                }
+            }
         }
     }
 }
@@ -439,61 +471,153 @@ TEST(GcodeFileTest, FilesOfOthersRunNothing) {
     }
 }
 
-// The .out files are G-code that an independent sender accepts: bCNC's parser computes every
-// motion, and its laser-on moves, powers and dwells are what the job holds.
-TEST(GcodeFileTest, IndependentParserAcceptsTheOutFile) {
-    LayerRing outline, sweep;
-    const MachinePlan written = sampleJobPlan(outline, sweep);
-    const std::string path = writeOut(written, "checked.out");
-
+// The project's G-code check: bCNC's parser (an independent sender) computes every motion of a
+// file, and the check adds GRBL 1.1's laser-mode rules.
+QJsonObject checkGcode(const std::string& path) {
     QProcess python;
     QStringList environment = QProcess::systemEnvironment();
     environment << QStringLiteral("HOME=%1").arg(QString::fromStdString(homeDir().string()));
     python.setEnvironment(environment);
     python.start(QStringLiteral(BRENVOX_BCNC_PYTHON),
                  {QStringLiteral(BRENVOX_BCNC_CHECK), QString::fromStdString(path)});
-    ASSERT_TRUE(python.waitForFinished(60000));
-    ASSERT_EQ(python.exitCode(), 0) << "the bcnc package's CNC module did not run: "
+    EXPECT_TRUE(python.waitForFinished(60000));
+    EXPECT_EQ(python.exitCode(), 0) << "the bcnc package's CNC module did not run: "
                                     << python.readAllStandardError().toStdString();
-    const QJsonObject result = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
-    EXPECT_EQ(result["errors"].toArray().size(), 0)
-        << QJsonDocument(result["errors"].toArray()).toJson().toStdString();
+    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+}
 
-    std::vector<PlanStep> cutsSeen;
-    for (const QJsonValue value : result["moves"].toArray()) {
+std::string errorsOf(const QJsonObject& check) {
+    return QJsonDocument(check["errors"].toArray()).toJson().toStdString();
+}
+
+// The moves on which the laser fires, as the check computed them.
+std::vector<PlanStep> firingMoves(const QJsonObject& check) {
+    std::vector<PlanStep> cuts;
+    for (const QJsonValue value : check["moves"].toArray()) {
         const QJsonObject move = value.toObject();
-        const bool laserOn =
-            move["g"].toInt() == 1 && move["laser"].toString() != "off" && move["s"].toDouble() > 0;
-        if (laserOn)
-            cutsSeen.push_back({Kind::Cut, move["to"][0].toDouble(), move["to"][1].toDouble(),
-                                move["s"].toDouble() * 10, move["feed"].toDouble() / 60});
-        if (move["g"].toInt() == 0) {
-            EXPECT_TRUE(move["laser"].toString() != "constant") << "a rapid with the laser on";
+        if (move["fires"].toBool())
+            cuts.push_back({Kind::Cut, move["to"][0].toDouble(), move["to"][1].toDouble(),
+                            move["s"].toDouble() * 10, move["feed"].toDouble() / 60});
+    }
+    return cuts;
+}
+
+// The .out files are G-code that a stock GRBL 1.1 controller in laser mode runs as the job
+// says: no word it refuses, every cut and every dot fires, no G0 fires, no offset is left set.
+TEST(GcodeFileTest, GrblInLaserModeRunsTheOutFileAsTheJobSays) {
+    for (const int feedCount : {0, 2}) {
+        SCOPED_TRACE(feedCount);
+        LayerRing outline, sweep;
+        MachinePlan written = sampleJobPlan(outline, sweep);
+        written.repetition.passes = std::max(feedCount, 1);
+        written.repetition.feedAfterPass = feedCount > 0;
+        written.repetition.feedLengthMm = 30;
+        const std::string path = writeOut(written, "checked.out");
+        const QJsonObject result = checkGcode(path);
+        EXPECT_EQ(result["errors"].toArray().size(), 0) << errorsOf(result);
+
+        for (const QJsonValue value : result["moves"].toArray()) {
+            const QJsonObject move = value.toObject();
+            if (move["g"].toInt() == 0) {
+                EXPECT_FALSE(move["fires"].toBool()) << "a rapid with the laser on";
+            }
         }
+        // Each pass after a feed runs 30 mm further along Y, the default feed axis.
+        std::vector<PlanStep> cutsWritten;
+        std::size_t dots = 0;
+        for (int pass = 0; pass < written.repetition.passes; ++pass) {
+            for (PlanStep step : written.steps) {
+                step.y += 30.0 * pass;
+                // A ramp piece whose power rounds to the previous S is still its own move.
+                if (step.kind == Kind::Cut)
+                    cutsWritten.push_back(step);
+                dots += step.kind == Kind::Dot;
+            }
+        }
+        const std::vector<PlanStep> cutsSeen = firingMoves(result);
+        ASSERT_EQ(cutsSeen.size(), cutsWritten.size());
+        for (std::size_t i = 0; i < cutsSeen.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_NEAR(cutsSeen[i].x, cutsWritten[i].x, 1e-3);
+            EXPECT_NEAR(cutsSeen[i].y, cutsWritten[i].y, 1e-3);
+            EXPECT_NEAR(cutsSeen[i].power, cutsWritten[i].power, 5.0 + 1e-9);
+            EXPECT_NEAR(cutsSeen[i].speedMmPerS, cutsWritten[i].speedMmPerS, 1e-3);
+        }
+        const QJsonArray dwells = result["dwells"].toArray();
+        ASSERT_EQ(static_cast<std::size_t>(dwells.size()), dots);
+        for (const QJsonValue value : dwells)
+            EXPECT_TRUE(value.toObject()["fires"].toBool());
+        const QJsonObject dwell = dwells[0].toObject();
+        EXPECT_NEAR(dwell["at"][0].toDouble(), 5.0, 1e-9);
+        EXPECT_NEAR(dwell["at"][1].toDouble(), -5.0, 1e-9);
+        EXPECT_DOUBLE_EQ(dwell["seconds"].toDouble(), Configuration{}.defaultDotTimeMs / 1000);
     }
-    std::vector<PlanStep> cutsWritten;
-    std::size_t dots = 0;
-    for (const PlanStep& step : written.steps) {
-        // A ramp piece whose power rounds to the previous S is still its own move.
-        if (step.kind == Kind::Cut)
-            cutsWritten.push_back(step);
-        dots += step.kind == Kind::Dot;
+}
+
+// The check finds what stock GRBL does not do as the file intends: a dot in G0 mode (the laser
+// stays off during the dwell), the A word, a G92 offset left set at the end.
+TEST(GcodeFileTest, CheckFindsWhatGrblWouldNotRun) {
+    struct Case {
+        const char* name;
+        const char* text;
+        int errors;
+        bool dwellFires;
+    };
+    const Case cases[] = {
+        {"dot in G0", "G0 X5 Y5\nM3 S600\nG4 P0.01\nM5\n", 0, false},
+        {"dot in G1 with dynamic power", "G0 X5 Y5\nG1 M4 S600\nG4 P0.01\nM5\n", 0, false},
+        {"dot in G1 with constant power", "G0 X5 Y5\nG1 M3 S600\nG4 P0.01\nM5\n", 0, true},
+        {"feed on A", "G91 G0 A30\nG90\nG4 P0\n", 1, false},
+        {"G92 left set", "G92 X0 Y0\nG1 X1 S10 F100\nM2\nG4 P0\n", 1, false},
+        {"G92 cleared", "G92 X0 Y0\nG1 X1 S10 F100\nG92.1\nG4 P0\n", 0, false},
+    };
+    const auto folder = makeTempDir("check");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (folder / "case.out").string();
+        writeFile(path, c.text);
+        const QJsonObject result = checkGcode(path);
+        EXPECT_EQ(result["errors"].toArray().size(), c.errors) << errorsOf(result);
+        ASSERT_EQ(result["dwells"].toArray().size(), 1);
+        EXPECT_EQ(result["dwells"][0]["fires"].toBool(), c.dwellFires);
     }
-    ASSERT_EQ(cutsSeen.size(), cutsWritten.size());
-    for (std::size_t i = 0; i < cutsSeen.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_NEAR(cutsSeen[i].x, cutsWritten[i].x, 1e-3);
-        EXPECT_NEAR(cutsSeen[i].y, cutsWritten[i].y, 1e-3);
-        EXPECT_NEAR(cutsSeen[i].power, cutsWritten[i].power, 5.0 + 1e-9);
-        EXPECT_NEAR(cutsSeen[i].speedMmPerS, cutsWritten[i].speedMmPerS, 1e-3);
+}
+
+// The modal writer describes the same motion as the library's first writer did: the laser-on
+// paths of the old and new files of one plan are the same; only the dots, which the first
+// writer left in G0, now fire.
+TEST(GcodeFileTest, SameLaserPathsAsTheFirstWriter) {
+    for (const AnchorChoice anchor : {AnchorChoice::Current, AnchorChoice::Stored}) {
+        const char* name = anchor == AnchorChoice::Current ? "current" : "stored";
+        SCOPED_TRACE(name);
+        const QJsonObject old =
+            checkGcode(std::string(BRENVOX_MOTRASK_DATA) + "/mixed-" + name + "-v1.out");
+        const std::string path = writeOut(mixedPlan(anchor), "mixed.out");
+        const QJsonObject now = checkGcode(path);
+        EXPECT_EQ(now["errors"].toArray().size(), 0) << errorsOf(now);
+        const std::vector<PlanStep> before = firingMoves(old), after = firingMoves(now);
+        ASSERT_EQ(before.size(), after.size());
+        ASSERT_GT(after.size(), 1000u);
+        for (std::size_t i = 0; i < after.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_NEAR(after[i].x, before[i].x, 1.001e-3);
+            EXPECT_NEAR(after[i].y, before[i].y, 1.001e-3);
+            EXPECT_DOUBLE_EQ(after[i].power, before[i].power);
+            EXPECT_DOUBLE_EQ(after[i].speedMmPerS, before[i].speedMmPerS);
+        }
+        const QJsonArray oldDwells = old["dwells"].toArray(), newDwells = now["dwells"].toArray();
+        ASSERT_EQ(oldDwells.size(), newDwells.size());
+        for (qsizetype i = 0; i < newDwells.size(); ++i) {
+            EXPECT_FALSE(oldDwells[i]["fires"].toBool());
+            EXPECT_TRUE(newDwells[i]["fires"].toBool());
+            EXPECT_NEAR(newDwells[i]["at"][0].toDouble(), oldDwells[i]["at"][0].toDouble(),
+                        1.001e-3);
+        }
+        // Fewer bytes for the same motion.
+        EXPECT_LT(
+            readFile(path).size() * 10,
+            readFile(std::string(BRENVOX_MOTRASK_DATA) + "/mixed-" + name + "-v1.out").size() * 7);
     }
-    const QJsonArray dwells = result["dwells"].toArray();
-    ASSERT_EQ(static_cast<std::size_t>(dwells.size()), dots);
-    const QJsonObject dwell = dwells[0].toObject();
-    EXPECT_EQ(dwell["laser"].toString(), "constant");
-    EXPECT_NEAR(dwell["at"][0].toDouble(), 5.0, 1e-9);
-    EXPECT_NEAR(dwell["at"][1].toDouble(), -5.0, 1e-9);
-    EXPECT_DOUBLE_EQ(dwell["seconds"].toDouble(), Configuration{}.defaultDotTimeMs / 1000);
 }
 
 TEST(FrameCommandsTest, DecodesTheFrameTrace) {
@@ -533,6 +657,19 @@ TEST(ConfigurationTest, ReadsKeysAndPassesOverTheRest) {
     EXPECT_EQ(configuration.logPath, "/tmp/x.log");
     EXPECT_EQ(configuration.defaultMinPower, 7000);
     EXPECT_EQ(configuration.defaultMaxPower, 7000); // 20000 is out of range; raised to the minimum
+
+    motrask::applyConfigurationText("feedAxis = A\nport3 = /dev/ttyUSB0\nport5=/dev/ttyACM1 "
+                                    "250000\nport9 = /dev/x\nrequireLaserMode = no\n",
+                                    configuration);
+    EXPECT_EQ(configuration.feedAxis, "A");
+    EXPECT_FALSE(configuration.requireLaserMode);
+    EXPECT_EQ(configuration.serialPort(1), nullptr); // the simulated machine
+    ASSERT_NE(configuration.serialPort(3), nullptr);
+    EXPECT_EQ(configuration.serialPort(3)->device, "/dev/ttyUSB0");
+    EXPECT_EQ(configuration.serialPort(3)->baud, 115200);
+    ASSERT_NE(configuration.serialPort(5), nullptr);
+    EXPECT_EQ(configuration.serialPort(5)->baud, 250000);
+    EXPECT_EQ(configuration.serialPort(9), nullptr);
 }
 
 TEST(SimulatedMachineTest, StoresAndReportsPoints) {

@@ -1,7 +1,12 @@
 #!/usr/bin/python3
 """Reads a .out file with the G-code module of bCNC (Debian package bcnc) and prints, as JSON,
-every motion bCNC computed for it together with the laser state, and every rule of GRBL's
-dialect that a line breaks.
+every motion bCNC computed for it together with the laser state, and every rule of GRBL 1.1's
+dialect and laser mode ($32=1) that a line breaks.
+
+Laser mode: the laser fires only in G1/G2/G3 motion mode, never in G0 (not even during a dwell);
+M4 scales the power with the speed and is off while standing, so only M3 fires during a dwell;
+S0 is off. A G92 offset set by a job must be cleared (G92.1) before its end, or it outlives the
+job and displaces the next one.
 
 Usage: bcnc_check.py FILE.out
 """
@@ -19,9 +24,9 @@ with contextlib.redirect_stdout(sys.stderr):  # bCNC announces its configuration
 
 # A word as GRBL takes it: a letter and a decimal number, no exponent, no expression.
 WORD = re.compile(r"^([A-Z])([+-]?(\d+(\.\d*)?|\.\d+))$")
-# The letters and codes GRBL 1.1 knows that a laser job may use.
-LETTERS = set("GMXYZAFSP")
-G_CODES = {0, 1, 4, 21, 54, 90, 91, 92}
+# The letters GRBL 1.1 knows (any other is its error 20) and the codes a laser job may use.
+LETTERS = set("FGIJKLMNPRSTXYZ")
+G_CODES = {0, 1, 4, 21, 54, 90, 91, 92, 92.1}
 M_CODES = {2, 3, 4, 5}
 MAX_LINE = 80  # GRBL's line buffer
 
@@ -34,6 +39,8 @@ def main(path):
     dwells = []
     laser = "off"
     s = 0.0
+    motion = 0  # GRBL starts in G0
+    g92 = None  # the line that set a G92 offset still in effect
     for number, raw in enumerate(open(path, encoding="ascii"), 1):
         line = raw.rstrip("\n")
         if len(line) > MAX_LINE:
@@ -56,10 +63,15 @@ def main(path):
             if letter == "G":
                 if value not in G_CODES:
                     errors.append("%d: G%g is not used by GRBL laser jobs" % (number, value))
-                if value in (0, 1):
+                if value in (0, 1, 2, 3):
                     motion_words += 1
+                    motion = int(value)
                 if value == 4:
                     dwell = 0.0
+                if value == 92:
+                    g92 = number
+                if value == 92.1:
+                    g92 = None
             elif letter == "M":
                 if value not in M_CODES:
                     errors.append("%d: M%g is not used by GRBL laser jobs" % (number, value))
@@ -73,12 +85,17 @@ def main(path):
         cnc.motionStart(words)
         path_points = cnc.motionPath()
         if path_points and cnc.gcode in (0, 1):
+            fires = cnc.gcode in (1, 2, 3) and laser != "off" and s > 0
             moves.append({"g": cnc.gcode, "from": list(path_points[0][:2]),
                           "to": list(path_points[-1][:2]), "s": s, "laser": laser,
-                          "feed": cnc.feed})
+                          "feed": cnc.feed, "fires": fires})
         if dwell is not None:
-            dwells.append({"at": [cnc.x, cnc.y], "seconds": dwell, "s": s, "laser": laser})
+            fires = motion in (1, 2, 3) and laser == "constant" and s > 0
+            dwells.append({"at": [cnc.x, cnc.y], "seconds": dwell, "s": s, "laser": laser,
+                           "motion": motion, "fires": fires})
         cnc.motionEnd()
+    if g92 is not None:
+        errors.append("%d: the G92 offset set here is still in effect at the end" % g92)
     print(json.dumps({"errors": errors, "moves": moves, "dwells": dwells}))
 
 
