@@ -3,6 +3,7 @@
 
 #include "CAboutDlg.h"
 #include "CChildFrame.h"
+#include "MachineCommands.h"
 #include "ShellRegistration.h"
 #include "document/windows/DxfOptionWindow.h"
 #include "params/windows/ImportResolutionWindow.h"
@@ -54,6 +55,7 @@ CBrenvoxApp::CBrenvoxApp(const QString& resourcePath)
                                   DxfOptionWindow window(*options, parent);
                                   return window.runModal();
                               });
+    registerMachineWindows(m_services);
 }
 
 CBrenvoxApp::~CBrenvoxApp() {
@@ -77,8 +79,10 @@ bool CBrenvoxApp::InitInstance(const QStringList& arguments) {
         documentTemplateId, documentTemplateString,
         platform::DocumentTemplate::Factories{
             [] { return std::make_unique<CBrenvoxDoc>(); },
-            [](std::unique_ptr<platform::Document> document) {
-                return new CChildFrame(std::move(document));
+            [this](std::unique_ptr<platform::Document> document) {
+                auto* frame = new CChildFrame(std::move(document));
+                addMachineCommands(*frame, *this);
+                return frame;
             },
             [resources](platform::MdiChildFrame&, platform::Document& document) {
                 return new CBrenvoxView(static_cast<CBrenvoxDoc&>(document), resources);
