@@ -5,6 +5,7 @@
 #include "CChildFrame.h"
 #include "MachineCommands.h"
 #include "ShellRegistration.h"
+#include "ViewCommands.h"
 #include "document/windows/DxfOptionWindow.h"
 #include "params/windows/ImportResolutionWindow.h"
 
@@ -82,6 +83,7 @@ bool CBrenvoxApp::InitInstance(const QStringList& arguments) {
             [this](std::unique_ptr<platform::Document> document) {
                 auto* frame = new CChildFrame(std::move(document));
                 addMachineCommands(*frame, *this);
+                addViewCommands(*frame);
                 return frame;
             },
             [resources](platform::MdiChildFrame&, platform::Document& document) {

@@ -206,6 +206,10 @@ MachinePanelWindow::MachinePanelWindow(MachinePanel& panel, QWidget* parent)
     auto* outer = new QVBoxLayout(this);
     outer->addLayout(columns);
     outer->addWidget(close, 0, Qt::AlignRight);
+
+    // The panel has no default button: Enter in an edit presses nothing.
+    for (QPushButton* button : findChildren<QPushButton*>())
+        button->setAutoDefault(false);
 }
 
 MachinePanelWindow::~MachinePanelWindow() {

@@ -1,0 +1,193 @@
+// The view's commands in the desktop program: the context menu by document kind, the enabling of
+// the commands, Machine operation and Shift+G.
+#include "app/desktop/CBrenvoxApp.h"
+#include "app/desktop/CChildFrame.h"
+#include "machine/MachinePanel.h"
+#include "view/CBrenvoxView.h"
+#include "view/ContextMenu.h"
+#include "view/ContextMenuPopup.h"
+
+#include "support/BmpFiles.h"
+#include "support/TestSupport.h"
+#include "support/WidgetSupport.h"
+
+#include <QAbstractButton>
+#include <QMenu>
+#include <QTest>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+namespace brenvox {
+namespace {
+
+class ViewCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override { test::widgetApplication(); }
+
+    // Starts the program with a vector or a bitmap document.
+    CChildFrame& start(DocumentKind kind) {
+        const std::filesystem::path folder = test::makeTempDir("commands");
+        std::filesystem::path path;
+        if (kind == DocumentKind::Vector) {
+            path = folder / "house.plt";
+            test::writeFile(path, "IN;SP1;PU0,0;PD4000,0,4000,3000,0,3000,0,0;PU;");
+            test::whenModalOpens([](QWidget& dialog) {
+                if (auto* ok = dialog.findChild<QAbstractButton*>(QStringLiteral("1")))
+                    ok->click();
+            });
+        } else {
+            test::BmpFields fields;
+            fields.width = 3;
+            fields.height = 2;
+            fields.bitsPerPixel = 24;
+            fields.rows = {{255, 255, 255, 0, 0, 0, 255, 255, 255},
+                           {0, 0, 0, 0, 0, 0, 255, 255, 255}};
+            path = folder / "picture.bmp";
+            test::writeFile(path, test::makeBmp(fields));
+        }
+        m_app.reset();
+        m_app = std::make_unique<CBrenvoxApp>();
+        EXPECT_TRUE(m_app->InitInstance({QString::fromStdString(path.string())}));
+        auto* child = static_cast<CChildFrame*>(m_app->brenvoxMainFrame()->childFrames().front());
+        EXPECT_EQ(child->brenvoxDocument().kind(), kind);
+        return *child;
+    }
+
+    static CBrenvoxView& viewOf(CChildFrame& frame) {
+        return *static_cast<CBrenvoxView*>(frame.view());
+    }
+
+    // The context menu opened on the view, as the popup the application tracks.
+    QMenu* openMenu(CChildFrame& frame) {
+        CBrenvoxView& view = viewOf(frame);
+        popupContextMenu(view, &m_app->resources(), viewCommandFacts(frame.brenvoxDocument()),
+                         QPoint(40, 40));
+        EXPECT_TRUE(
+            QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 2000));
+        return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    }
+
+    static std::map<int, bool> itemStates(QMenu& menu) {
+        std::map<int, bool> states;
+        for (QAction* action : menu.actions())
+            if (!action->isSeparator())
+                states[action->objectName().toInt()] = action->isEnabled();
+        return states;
+    }
+
+    bool commandEnabled(int id) {
+        platform::CommandRegistry& commands = m_app->brenvoxMainFrame()->commands();
+        QAction* action = commands.action(id);
+        commands.updateActions({action});
+        return action->isEnabled();
+    }
+
+    std::unique_ptr<CBrenvoxApp> m_app;
+};
+
+// Stand-ins for the pen editing commands, which carry out nothing here: with them the menu shows
+// how the document kind greys the items.
+void addPenEditingStandIns(CBrenvoxView& view) {
+    for (const int id : {commandAddPen, commandDelete, commandUndo, commandGroupSettings})
+        view.onCommand(id, [] {});
+}
+
+TEST_F(ViewCommandsTest, ContextMenuGreysByDocumentKindWithItemsOfItsOwn) {
+    struct Case {
+        DocumentKind kind;
+        std::map<int, bool> expected;
+    };
+    const Case cases[] = {
+        {DocumentKind::Vector,
+         {{commandAddPen, true},
+          {commandDelete, true},
+          {commandUndo, true},
+          {commandGroupSettings, false},
+          {commandAdjustRectangle, false},
+          {commandAdjustLine, false},
+          {commandMachineOperation, true},
+          {32775, true}}},
+        {DocumentKind::Bitmap,
+         {{commandAddPen, false},
+          {commandDelete, false},
+          {commandUndo, false},
+          {commandGroupSettings, true},
+          {commandAdjustRectangle, false},
+          {commandAdjustLine, false},
+          {commandMachineOperation, true},
+          {32775, true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        CChildFrame& frame = start(c.kind);
+        addPenEditingStandIns(viewOf(frame));
+        QMenu* menu = openMenu(frame);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->objectName(), QStringLiteral("136"));
+        const std::map<int, bool> states = itemStates(*menu);
+        EXPECT_EQ(states.size(), 16u);
+        for (const auto& [id, enabled] : c.expected)
+            EXPECT_EQ(states.at(id), enabled) << id;
+        // The items are the menu's own: the operations menu keeps its actions and texts.
+        platform::CommandRegistry& commands = m_app->brenvoxMainFrame()->commands();
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator())
+                continue;
+            EXPECT_NE(action, commands.findAction(action->objectName().toInt()));
+        }
+        EXPECT_EQ(menu->actions().front()->text(), QStringLiteral("取消 块区\tShift_D"));
+        test::saveScreenshot(*menu, c.kind == DocumentKind::Vector
+                                        ? QStringLiteral("context-menu-vector")
+                                        : QStringLiteral("context-menu-bitmap"));
+        menu->close();
+        EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+    }
+}
+
+TEST_F(ViewCommandsTest, CommandsAreEnabledByDocumentKindAndOnlyWhenCarriedOut) {
+    CChildFrame& vector = start(DocumentKind::Vector);
+    // Nothing carries out Add pen yet: it stays greyed whatever the document.
+    EXPECT_FALSE(commandEnabled(commandAddPen));
+    addPenEditingStandIns(viewOf(vector));
+    EXPECT_TRUE(commandEnabled(commandAddPen));
+    EXPECT_TRUE(commandEnabled(commandUndo));
+    EXPECT_FALSE(commandEnabled(commandAdjustRectangle));
+    EXPECT_TRUE(commandEnabled(commandMachineOperation));
+    EXPECT_TRUE(m_app->brenvoxMainFrame()->toolBar(128)->actions().contains(
+        m_app->brenvoxMainFrame()->commands().action(commandMachineOperation)));
+    // Shift+G is accepted and does nothing.
+    EXPECT_TRUE(m_app->brenvoxMainFrame()->commands().execute(commandMachineSettings));
+
+    CChildFrame& bitmap = start(DocumentKind::Bitmap);
+    addPenEditingStandIns(viewOf(bitmap));
+    EXPECT_FALSE(commandEnabled(commandAddPen));
+    EXPECT_FALSE(commandEnabled(commandDelete));
+    EXPECT_TRUE(commandEnabled(commandMachineOperation));
+}
+
+TEST_F(ViewCommandsTest, MachineOperationFromTheMenuPutsThePositionIntoTheDocument) {
+    CChildFrame& frame = start(DocumentKind::Vector);
+    CBrenvoxDoc& document = frame.brenvoxDocument();
+    document.setDataCoordinatePosition(0x0503); // only the first byte is the position
+    QMenu* menu = openMenu(frame);
+    ASSERT_NE(menu, nullptr);
+    QAction* machine = menu->findChild<QAction*>(QString::number(commandMachineOperation));
+    ASSERT_NE(machine, nullptr);
+    bool opened = false;
+    test::whenModalOpens([&opened](QWidget& panel) {
+        opened = panel.objectName() == QString::number(MachinePanel::dialogId);
+        // The close box: however the panel closes, the position goes to the document.
+        if (auto* button = panel.findChild<QAbstractButton*>(
+                QString::number(MachinePanel::firstPositionButtonId + 8)))
+            button->click();
+        panel.close();
+    });
+    menu->hide();
+    machine->trigger();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(document.dataCoordinatePosition(), 0x0509);
+}
+
+} // namespace
+} // namespace brenvox
