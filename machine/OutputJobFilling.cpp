@@ -1,12 +1,14 @@
 // "开始输出" step 1 and the job's .out file.
 #include "OutputJobFilling.h"
 
+#include "model/Numeric.h"
 #include "platform/MessageService.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -23,6 +25,33 @@ double dialogReal(std::string_view text) {
     const std::string copy(text);
     const double value = std::strtod(copy.c_str(), nullptr);
     return std::isnan(value) ? 0.0 : value;
+}
+
+namespace {
+
+std::string formatted(const char* format, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+} // namespace
+
+OutputDialogTexts openingDialogTexts(double widthMm, double heightMm,
+                                     const InterfaceSettings& settings) {
+    OutputDialogTexts texts;
+    // A drawing may be wider than any integer (a coordinate beyond the range of doubles).
+    texts.rowSpacing = std::to_string(saturatingCast<int>(heightMm + 1));
+    texts.columnSpacing = std::to_string(saturatingCast<int>(widthMm + 1));
+    texts.feedLength = formatted("%.2f", dialogInteger(texts.rowSpacing));
+    texts.closureCompensation =
+        formatted("%.2f", std::clamp(settings.closureCompensation, -1.0, 1.0));
+    texts.portSelection = std::clamp(settings.port - 1, 0, 7);
+    return texts;
+}
+
+std::string feedLengthText(std::string_view rows, std::string_view rowSpacing) {
+    return formatted("%.2f", static_cast<double>(dialogInteger(rows)) * dialogInteger(rowSpacing));
 }
 
 void fillOutputJob(const OutputDialogTexts& texts, OutputJob& job) {

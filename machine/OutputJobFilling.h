@@ -1,6 +1,7 @@
 // "开始输出" step 1: the engraving output dialog's texts into the OutputJob, and its .out file.
 #pragma once
 
+#include "params/InterfaceSettings.h"
 #include "platform/motrask/Motrask.h"
 
 #include <cstdint>
@@ -21,6 +22,16 @@ struct OutputDialogTexts {
     std::string closureCompensation = "0"; // 1290 "闭合补偿"
     int32_t portSelection = 0;             // 1058, 0 to 7 for COM1 to COM8
 };
+
+// The texts the dialog opens with for a drawing of that size in millimetres: one row and one
+// column, the spacings the size + 1 mm in whole millimetres, the feed length one row spacing
+// ("%.2f"), closure compensation ("%.2f", clamped to -1..1) and port from InterfaceMsg.
+OutputDialogTexts openingDialogTexts(double widthMm, double heightMm,
+                                     const InterfaceSettings& settings);
+
+// The feed length the dialog writes when rows or row spacing are edited: rows x row spacing as
+// the dialog reads them, "%.2f".
+std::string feedLengthText(std::string_view rows, std::string_view rowSpacing);
 
 // What the C library's atoi and atof give for the text, without their undefined cases: an
 // integer beyond the range of int saturates, a real that is not a number reads as 0.

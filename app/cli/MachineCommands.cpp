@@ -6,22 +6,18 @@
 #include "ProcessCommand.h"
 
 #include "document/BrenvoxDoc.h"
-#include "machine/DriverLibrary.h"
-#include "machine/OutputJobFilling.h"
-#include "machine/OutputProgress.h"
-#include "machine/OutputStart.h"
-#include "model/Numeric.h"
+#include "machine/MachineJob.h"
+#include "machine/MachineRun.h"
 #include "output/OutputSource.h"
 #include "output/ProcessingRun.h"
 #include "params/InterfaceSettings.h"
 #include "params/ParameterFiles.h"
-#include "platform/WindowMessages.h"
+#include "platform/MessageService.h"
 
 #include <QCoreApplication>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
@@ -86,30 +82,12 @@ bool takeLayoutFlags(const std::vector<std::string>& arguments, Extra extra, Lay
     return true;
 }
 
-// The drawing's size in millimetres as the engraving output dialog takes it when it opens.
-struct DrawingSizeMm {
-    double width = 0.0;
-    double height = 0.0;
-};
-
-std::string formatted(const char* format, double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
-
-// The dialog's texts: the opening defaults for the drawing's size and InterfaceMsg, then the
-// flags as typed, with the feed length following rows x row spacing when only those were typed.
-OutputDialogTexts dialogTexts(const LayoutFlags& flags, const DrawingSizeMm& size,
+// The layout flags over the texts the dialog opens with, the feed length following rows x row
+// spacing as the dialog's edits make it when only those were typed.
+OutputDialogTexts layoutTexts(const LayoutFlags& flags, const ProcessedOutput& output,
                               const InterfaceSettings& settings) {
-    OutputDialogTexts texts;
-    // A drawing may be wider than any integer (a coordinate beyond the range of doubles).
-    texts.rowSpacing = std::to_string(saturatingCast<int>(size.height + 1));
-    texts.columnSpacing = std::to_string(saturatingCast<int>(size.width + 1));
-    texts.feedLength = formatted("%.2f", dialogInteger(texts.rowSpacing));
-    texts.closureCompensation =
-        formatted("%.2f", std::clamp(settings.closureCompensation, -1.0, 1.0));
-    texts.portSelection = std::clamp(settings.port - 1, 0, 7);
+    OutputDialogTexts texts =
+        openingDialogTexts(output.drawingWidthMm, output.drawingHeightMm, settings);
     auto take = [&](const char* flag, std::string& field) {
         if (const auto found = flags.texts.find(flag); found != flags.texts.end())
             field = found->second;
@@ -121,51 +99,26 @@ OutputDialogTexts dialogTexts(const LayoutFlags& flags, const DrawingSizeMm& siz
     take("--feed-count", texts.feedCount);
     take("--closure", texts.closureCompensation);
     if (flags.texts.contains("--rows") || flags.texts.contains("--row-spacing"))
-        texts.feedLength = formatted("%.2f", static_cast<double>(dialogInteger(texts.rows)) *
-                                                 dialogInteger(texts.rowSpacing));
+        texts.feedLength = feedLengthText(texts.rows, texts.rowSpacing);
     take("--feed-length", texts.feedLength);
     if (flags.port)
         texts.portSelection = *flags.port - 1;
     return texts;
 }
 
-OutputJob zeroJob() {
-    OutputJob job;
-    std::memset(&job, 0, sizeof job);
-    return job;
+// The waiting for the driver library runs an event loop, which needs an application object.
+std::unique_ptr<QCoreApplication> ensureApplication() {
+    if (QCoreApplication::instance())
+        return nullptr;
+    static int argc = 1;
+    static char name[] = "brenvox-cli";
+    static char* argv[] = {name, nullptr};
+    return std::make_unique<QCoreApplication>(argc, argv);
 }
 
-// Runs one output through the library and the event loop until the library reports finished.
-class OutputRun {
-public:
-    OutputRun() {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "brenvox-cli";
-            static char* argv[] = {name, nullptr};
-            m_application = std::make_unique<QCoreApplication>(argc, argv);
-        }
-        m_window = std::make_unique<platform::WindowMessageReceiver>(
-            [this](const platform::WindowMessage& message) {
-                if (message.message == outputProgressMessage)
-                    m_progress.apply(message.first, message.second);
-            });
-        m_progress.start();
-    }
-    uint32_t window() const { return m_window->id(); }
-    const OutputProgress& wait() {
-        while (!m_progress.finished())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
-        return m_progress;
-    }
-
-private:
-    std::unique_ptr<QCoreApplication> m_application;
-    std::unique_ptr<platform::WindowMessageReceiver> m_window;
-    OutputProgress m_progress;
-};
-
-ExitStatus reportProgress(const OutputProgress& progress, const std::string& file) {
+// Prints the progress at the end; fails when the library did not complete the job.
+ExitStatus reportProgress(const MachineRunResult& run, const std::string& file) {
+    const OutputProgress& progress = run.progress;
     JsonWriter json;
     json.beginObject();
     if (!file.empty()) {
@@ -182,18 +135,37 @@ ExitStatus reportProgress(const OutputProgress& progress, const std::string& fil
     json.newline();
     if (!writeStandardOutput(json.text()))
         return ExitStatus::Failed;
-    if (progress.finishCode() != 0) {
+    if (run.status != MachineRunStatus::Completed) {
         std::fprintf(stderr, "brenvox-cli: the driver library did not complete the job\n");
         return ExitStatus::Failed;
     }
     return ExitStatus::Success;
 }
 
-DrawingSizeMm drawingSizeMm(const ProcessedDocument& processed) {
+// What the processing left, for the job; `withRun` false for the frame, which traces the
+// drawing as the dialog opens it.
+ProcessedOutput processedOutput(const ProcessedDocument& processed, const ProcessOptions& options,
+                                bool withRun) {
     const OutputSource source = outputSourceOf(*processed.document, processed.drawing->params());
     const DrawingBox box = outputDrawingBox(source);
-    return {(box.maxX - box.minX) / outputUnitsPerMmX(source),
-            (box.maxY - box.minY) / outputUnitsPerMmY(source)};
+    ProcessedOutput output;
+    output.run = withRun ? &processed.result : nullptr;
+    output.layers = processed.document->outputJob().layers.head();
+    output.pathOrder = options.choices.pathOrder;
+    output.drawingWidthMm = (box.maxX - box.minX) / outputUnitsPerMmX(source);
+    output.drawingHeightMm = (box.maxY - box.minY) / outputUnitsPerMmY(source);
+    return output;
+}
+
+// Fails with the refusal's message for the files the job cannot name.
+bool built(const JobBuild& build, const std::string& outFile) {
+    if (build)
+        return true;
+    if (build.refusal() == JobRefusal::NoOutput)
+        std::fprintf(stderr, "brenvox-cli: the drawing gives no output\n");
+    else
+        platform::showMessage(QString::fromStdString(jobRefusalMessage(build.refusal(), outFile)));
+    return false;
 }
 
 // Opens and processes FILE with the processing options, leaving the layout flags (and for
@@ -239,43 +211,25 @@ ExitStatus runProcessToOut(std::span<const std::string> arguments, std::string& 
     }
     if (opened != ExitStatus::Success)
         return opened;
-    const OutputJobFields& fields = processed.result.job;
-    if (processed.result.status != RunStatus::Done || fields.placement != PlacementStatus::Placed) {
-        std::fprintf(stderr, "brenvox-cli: the drawing gives no output\n");
-        return ExitStatus::Failed;
-    }
 
     // "开始输出": the dialog's texts into the job, then "输出到文件" with the chosen file.
     const InterfaceSettings settings = readInterfaceSettings(interfaceMsgPath()).settings;
-    OutputJob job = zeroJob();
-    fillOutputJob(dialogTexts(flags, drawingSizeMm(processed), settings), job);
-    job.widthMm = fields.widthMm;
-    job.heightMm = fields.heightMm;
-    job.offsetXMm = fields.offsetXMm;
-    job.offsetYMm = fields.offsetYMm;
-    job.anchorMode = flags.anchorCurrent || settings.anchorAtCurrentPoint ? 1 : 0;
-    job.target = MOTRASK_TARGET_FILE;
-    if (!chooseJobFile(job, *flags.out))
+    const ProcessedOutput output = processedOutput(processed, options, true);
+    JobChoices choices;
+    choices.layout = layoutTexts(flags, output, settings);
+    choices.anchorMode = flags.anchorCurrent || settings.anchorAtCurrentPoint
+                             ? MOTRASK_ANCHOR_CURRENT
+                             : MOTRASK_ANCHOR_STORED;
+    choices.outFile = *flags.out;
+    JobBuild build = buildMachineJob(OutputChoice::ToFile, output, choices);
+    if (!built(build, choices.outFile))
         return ExitStatus::Failed;
-
-    DriverLibrary library;
-    if (library.load(DriverFunctionSet::Output) != DriverLoadStatus::Loaded)
+    const auto application = ensureApplication();
+    const MachineRunResult run = runMachineJob(build.job(), settings);
+    if (run.status == MachineRunStatus::LibraryMissing ||
+        run.status == MachineRunStatus::NothingSent)
         return ExitStatus::Failed;
-    OutputRun run;
-    DriverControl control = makeDriverControl();
-    OutputStartContext context;
-    context.library = &library;
-    context.control = &control;
-    context.job = &job;
-    context.layers = processed.document->outputJob().layers.head();
-    context.shortestPath = options.choices.pathOrder == PathOrder::Shortest ? 1 : 0;
-    context.dataCoordinatePosition = fields.machinePosition;
-    context.window = run.window();
-    if (startOutput(OutputChoice::ToFile, context) != OutputStartResult::Sent)
-        return ExitStatus::Failed;
-    const OutputProgress& progress = run.wait();
-    library.release(DriverLibrary::StopFirst::Yes);
-    return reportProgress(progress, *flags.out);
+    return reportProgress(run, *flags.out);
 }
 
 ExitStatus runSend(std::span<const std::string> arguments, std::string& error) {
@@ -289,31 +243,22 @@ ExitStatus runSend(std::span<const std::string> arguments, std::string& error) {
         return ExitStatus::BadUsage;
     }
     const InterfaceSettings settings = readInterfaceSettings(interfaceMsgPath()).settings;
-    OutputJob job = zeroJob();
-    job.port = flags.port.value_or(std::clamp(settings.port, 1, 8));
-    if (!chooseJobFile(job, positional.front()))
+    JobChoices choices;
+    choices.layout.portSelection = flags.port.value_or(std::clamp(settings.port, 1, 8)) - 1;
+    choices.outFile = positional.front();
+    JobBuild build = buildMachineJob(OutputChoice::FromFile, {}, choices);
+    if (!built(build, choices.outFile))
         return ExitStatus::Failed;
-
-    DriverLibrary library;
-    if (library.load(DriverFunctionSet::Output) != DriverLoadStatus::Loaded)
+    const auto application = ensureApplication();
+    const MachineRunResult run = runMachineJob(build.job(), settings);
+    if (run.status == MachineRunStatus::LibraryMissing)
         return ExitStatus::Failed;
-    OutputRun run;
-    DriverControl control = makeDriverControl();
-    std::optional<FileJob> fileJob;
-    OutputStartContext context;
-    context.library = &library;
-    context.control = &control;
-    context.job = &job;
-    context.window = run.window();
-    context.fileJob = &fileJob;
-    if (startOutput(OutputChoice::FromFile, context) != OutputStartResult::Sent) {
+    if (run.status == MachineRunStatus::NothingSent) {
         std::fprintf(stderr, "brenvox-cli: nothing sent: %s is empty or cannot be read\n",
-                     positional.front().c_str());
+                     choices.outFile.c_str());
         return ExitStatus::Failed;
     }
-    const OutputProgress& progress = run.wait();
-    library.release(DriverLibrary::StopFirst::Yes);
-    return reportProgress(progress, {});
+    return reportProgress(run, {});
 }
 
 ExitStatus runFrame(std::span<const std::string> arguments, std::string& error) {
@@ -339,25 +284,15 @@ ExitStatus runFrame(std::span<const std::string> arguments, std::string& error) 
         return opened;
 
     const InterfaceSettings settings = readInterfaceSettings(interfaceMsgPath()).settings;
-    const DrawingSizeMm size = drawingSizeMm(processed);
-    OutputJob job = zeroJob();
-    fillOutputJob(dialogTexts(flags, size, settings), job);
-    job.widthMm = size.width;
-    job.heightMm = size.height;
-
-    DriverLibrary library;
-    if (library.load(DriverFunctionSet::Output) != DriverLoadStatus::Loaded)
+    const ProcessedOutput output = processedOutput(processed, options, false);
+    JobChoices choices;
+    choices.layout = layoutTexts(flags, output, settings);
+    JobBuild build = buildMachineJob(OutputChoice::Frame, output, choices);
+    if (!built(build, {}))
         return ExitStatus::Failed;
-    DriverControl control = makeDriverControl();
-    OutputStartContext context;
-    context.library = &library;
-    context.control = &control;
-    context.job = &job;
-    context.settings = &settings;
-    if (startOutput(OutputChoice::Frame, context) != OutputStartResult::Sent)
+    if (runMachineJob(build.job(), settings).status != MachineRunStatus::Completed)
         return ExitStatus::Failed;
-    library.release(DriverLibrary::StopFirst::Yes);
-    const FrameSize frame = frameSizeMm(job);
+    const FrameSize frame = frameSizeMm(build.job().record);
     JsonWriter json;
     json.beginObject();
     json.key("width");
@@ -365,7 +300,7 @@ ExitStatus runFrame(std::span<const std::string> arguments, std::string& error) 
     json.key("height");
     json.value(frame.heightMm);
     json.key("port");
-    json.value(job.port);
+    json.value(build.job().record.port);
     json.endObject();
     json.newline();
     return writeStandardOutput(json.text()) ? ExitStatus::Success : ExitStatus::Failed;
