@@ -8,22 +8,22 @@ namespace brenvox {
 namespace {
 
 constexpr ContextMenuItem items[] = {
-    {commandRemoveBlock, 17, 0},
+    {ViewCommand::RemoveBlock, 17, 0},
     {32775, 17, 1}, // Arrow
     {32776, 17, 2}, // Restore picture
     {32777, 17, 3}, // Zoom in
     {32778, 17, 4}, // Zoom out
     {32779, 17, 5}, // Rectangle area
-    {commandAdjustRectangle, 17, 6},
+    {ViewCommand::AdjustRectangle, 17, 6},
     {32780, 17, 7}, // Line area
-    {commandAdjustLine, 17, 8},
-    {commandWholeSettings, 17, 9},
-    {commandGroupSettings, 17, 10},
-    {commandAddPen, 17, 11},
-    {commandDelete, 17, 12},
-    {commandUndo, 17, 13},
-    {commandMachineOperation, 20, 0},
-    {commandEngravingOutput, 17, 15},
+    {ViewCommand::AdjustLine, 17, 8},
+    {ViewCommand::WholeSettings, 17, 9},
+    {ViewCommand::GroupSettings, 17, 10},
+    {ViewCommand::AddPen, 17, 11},
+    {ViewCommand::Delete, 17, 12},
+    {ViewCommand::Undo, 17, 13},
+    {ViewCommand::MachineOperation, 20, 0},
+    {ViewCommand::EngravingOutput, 17, 15},
 };
 static_assert(std::size(items) == 16);
 
@@ -44,15 +44,15 @@ ViewCommandFacts viewCommandFacts(const CBrenvoxDoc& document) {
 
 bool contextMenuGrays(int command, const ViewCommandFacts& facts) {
     switch (command) {
-    case commandAdjustRectangle:
+    case ViewCommand::AdjustRectangle:
         return !facts.hasRectangleAreas;
-    case commandAdjustLine:
+    case ViewCommand::AdjustLine:
         return !facts.hasLineAreas;
-    case commandGroupSettings:
+    case ViewCommand::GroupSettings:
         return facts.kind == DocumentKind::Vector;
-    case commandAddPen:
-    case commandDelete:
-    case commandUndo:
+    case ViewCommand::AddPen:
+    case ViewCommand::Delete:
+    case ViewCommand::Undo:
         return facts.kind == DocumentKind::Bitmap;
     default:
         return false;
@@ -61,19 +61,19 @@ bool contextMenuGrays(int command, const ViewCommandFacts& facts) {
 
 std::optional<bool> viewCommandEnabled(int command, const ViewCommandFacts& facts) {
     switch (command) {
-    case commandAddPen:
-    case commandDelete:
-    case commandUndo:
+    case ViewCommand::AddPen:
+    case ViewCommand::Delete:
+    case ViewCommand::Undo:
         return facts.kind == DocumentKind::Vector;
-    case commandGroupSettings:
+    case ViewCommand::GroupSettings:
         return facts.kind == DocumentKind::Bitmap;
-    case commandAdjustLine:
+    case ViewCommand::AdjustLine:
         return facts.hasLineAreas;
-    case commandAdjustRectangle:
+    case ViewCommand::AdjustRectangle:
         return facts.hasRectangleAreas;
-    case commandImportSettings:
+    case ViewCommand::ImportSettings:
         return !facts.penListEmpty && facts.kind == DocumentKind::Bitmap;
-    case commandImport:
+    case ViewCommand::Import:
         return facts.kind != DocumentKind::Empty;
     default:
         return std::nullopt;

@@ -11,20 +11,22 @@ namespace brenvox {
 // The menu resource of the context menu; its first popup is what opens.
 inline constexpr int contextMenuId = 136;
 
-// The commands of the view that only some documents take.
-inline constexpr int commandRemoveBlock = 32783;
-inline constexpr int commandAdjustLine = 32795;
-inline constexpr int commandWholeSettings = 32796;
-inline constexpr int commandGroupSettings = 32797;
-inline constexpr int commandMachineSettings = 32798; // Shift+G: accepted, does nothing
-inline constexpr int commandEngravingOutput = 32799;
-inline constexpr int commandAdjustRectangle = 32800;
-inline constexpr int commandAddPen = 32823;
-inline constexpr int commandUndo = 32825;
-inline constexpr int commandDelete = 32826;
-inline constexpr int commandMachineOperation = 32832;
-inline constexpr int commandImport = 32835;
-inline constexpr int commandImportSettings = 32837;
+// The commands of the view that only some documents take, and the window commands of the menu.
+namespace ViewCommand {
+inline constexpr int RemoveBlock = 32783;
+inline constexpr int AdjustLine = 32795;
+inline constexpr int WholeSettings = 32796;
+inline constexpr int GroupSettings = 32797;
+inline constexpr int MachineSettings = 32798; // Shift+G: accepted, does nothing
+inline constexpr int EngravingOutput = 32799;
+inline constexpr int AdjustRectangle = 32800;
+inline constexpr int AddPen = 32823;
+inline constexpr int Undo = 32825;
+inline constexpr int Delete = 32826;
+inline constexpr int MachineOperation = 32832;
+inline constexpr int Import = 32835;
+inline constexpr int ImportSettings = 32837;
+} // namespace ViewCommand
 
 // One item of the context menu: its command and the text table entry it shows. The texts are
 // set each time the menu opens, so a language file read at start-up shows.

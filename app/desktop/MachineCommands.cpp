@@ -18,7 +18,7 @@ void registerMachineWindows(platform::WidgetServices& services) {
 }
 
 void addMachineCommands(CChildFrame& frame, platform::ApplicationBase& application) {
-    frame.onCommand(commandMachineOperation, [&frame, &application] {
+    frame.onCommand(ViewCommand::MachineOperation, [&frame, &application] {
         MachinePanel panel([&application](int port) {
             application.writeProfileInt(QStringLiteral("Com"), QStringLiteral("value"), port);
         });

@@ -35,15 +35,19 @@ bool routingHandles(CChildFrame& frame, int id) {
 
 void addViewCommands(CChildFrame& frame) {
     for (const int id :
-         {commandAddPen, commandDelete, commandUndo, commandGroupSettings, commandAdjustLine,
-          commandAdjustRectangle, commandImportSettings, commandImport}) {
+         {ViewCommand::AddPen, ViewCommand::Delete, ViewCommand::Undo, ViewCommand::GroupSettings,
+          ViewCommand::AdjustLine, ViewCommand::AdjustRectangle, ViewCommand::ImportSettings,
+          ViewCommand::Import}) {
+        // A command whose own set-up already decides its enabling on the frame keeps it.
+        if (frame.hasUpdateHandler(id))
+            continue;
         frame.onUpdateCommand(id, [&frame, id](platform::CommandState& state) {
             const std::optional<bool> allowed =
                 viewCommandEnabled(id, viewCommandFacts(frame.brenvoxDocument()));
             state.enabled = allowed.value_or(true) && routingHandles(frame, id);
         });
     }
-    frame.onCommand(commandMachineSettings, [] {});
+    frame.onCommand(ViewCommand::MachineSettings, [] {});
 }
 
 } // namespace brenvox

@@ -17,12 +17,12 @@ TEST(ContextMenuTest, SixteenItemsWithTheirTexts) {
     for (const ContextMenuItem& item : items)
         commands.insert(item.command);
     EXPECT_EQ(commands.size(), 16u);
-    EXPECT_EQ(items.front().command, commandRemoveBlock);
+    EXPECT_EQ(items.front().command, ViewCommand::RemoveBlock);
     EXPECT_EQ(interfaceText(items[0].segment, items[0].entry),
               QStringLiteral("取消 块区\tShift_D"));
-    EXPECT_EQ(items[14].command, commandMachineOperation);
+    EXPECT_EQ(items[14].command, ViewCommand::MachineOperation);
     EXPECT_EQ(interfaceText(items[14].segment, items[14].entry), QStringLiteral("机器操作"));
-    EXPECT_EQ(items[15].command, commandEngravingOutput);
+    EXPECT_EQ(items[15].command, ViewCommand::EngravingOutput);
     EXPECT_EQ(interfaceText(items[15].segment, items[15].entry),
               QStringLiteral("雕刻 输出\tShift_E"));
     // Entries 14 and 16 of segment 17 are not the menu's.
@@ -50,30 +50,30 @@ TEST(ContextMenuTest, GreyingAndEnablingFollowTheDocument) {
         std::optional<bool> enabled; // in menus and toolbars
     };
     const Case cases[] = {
-        {commandAddPen, &vector, false, true},
-        {commandAddPen, &bitmap, true, false},
-        {commandDelete, &vector, false, true},
-        {commandDelete, &bitmap, true, false},
-        {commandUndo, &vector, false, true},
-        {commandUndo, &bitmap, true, false},
-        {commandUndo, &empty, false, false},
-        {commandGroupSettings, &vector, true, false},
-        {commandGroupSettings, &bitmap, false, true},
-        {commandGroupSettings, &empty, false, false},
-        {commandAdjustRectangle, &bitmap, true, false},
-        {commandAdjustRectangle, &bitmapWithAreas, false, true},
-        {commandAdjustLine, &vector, true, false},
-        {commandAdjustLine, &bitmapWithAreas, false, true},
-        {commandImportSettings, &bitmap, false, true},
-        {commandImportSettings, &bitmapWithoutPens, false, false},
-        {commandImportSettings, &vector, false, false},
-        {commandImport, &vector, false, true},
-        {commandImport, &bitmap, false, true},
-        {commandImport, &empty, false, false},
-        {commandWholeSettings, &vector, false, std::nullopt},
-        {commandMachineOperation, &bitmap, false, std::nullopt},
-        {commandEngravingOutput, &empty, false, std::nullopt},
-        {commandRemoveBlock, &vector, false, std::nullopt},
+        {ViewCommand::AddPen, &vector, false, true},
+        {ViewCommand::AddPen, &bitmap, true, false},
+        {ViewCommand::Delete, &vector, false, true},
+        {ViewCommand::Delete, &bitmap, true, false},
+        {ViewCommand::Undo, &vector, false, true},
+        {ViewCommand::Undo, &bitmap, true, false},
+        {ViewCommand::Undo, &empty, false, false},
+        {ViewCommand::GroupSettings, &vector, true, false},
+        {ViewCommand::GroupSettings, &bitmap, false, true},
+        {ViewCommand::GroupSettings, &empty, false, false},
+        {ViewCommand::AdjustRectangle, &bitmap, true, false},
+        {ViewCommand::AdjustRectangle, &bitmapWithAreas, false, true},
+        {ViewCommand::AdjustLine, &vector, true, false},
+        {ViewCommand::AdjustLine, &bitmapWithAreas, false, true},
+        {ViewCommand::ImportSettings, &bitmap, false, true},
+        {ViewCommand::ImportSettings, &bitmapWithoutPens, false, false},
+        {ViewCommand::ImportSettings, &vector, false, false},
+        {ViewCommand::Import, &vector, false, true},
+        {ViewCommand::Import, &bitmap, false, true},
+        {ViewCommand::Import, &empty, false, false},
+        {ViewCommand::WholeSettings, &vector, false, std::nullopt},
+        {ViewCommand::MachineOperation, &bitmap, false, std::nullopt},
+        {ViewCommand::EngravingOutput, &empty, false, std::nullopt},
+        {ViewCommand::RemoveBlock, &vector, false, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.command << " kind " << int(c.facts->kind));

@@ -89,7 +89,8 @@ protected:
 // Stand-ins for the pen editing commands, which carry out nothing here: with them the menu shows
 // how the document kind greys the items.
 void addPenEditingStandIns(CBrenvoxView& view) {
-    for (const int id : {commandAddPen, commandDelete, commandUndo, commandGroupSettings})
+    for (const int id :
+         {ViewCommand::AddPen, ViewCommand::Delete, ViewCommand::Undo, ViewCommand::GroupSettings})
         view.onCommand(id, [] {});
 }
 
@@ -100,22 +101,22 @@ TEST_F(ViewCommandsTest, ContextMenuGreysByDocumentKindWithItemsOfItsOwn) {
     };
     const Case cases[] = {
         {DocumentKind::Vector,
-         {{commandAddPen, true},
-          {commandDelete, true},
-          {commandUndo, true},
-          {commandGroupSettings, false},
-          {commandAdjustRectangle, false},
-          {commandAdjustLine, false},
-          {commandMachineOperation, true},
+         {{ViewCommand::AddPen, true},
+          {ViewCommand::Delete, true},
+          {ViewCommand::Undo, true},
+          {ViewCommand::GroupSettings, false},
+          {ViewCommand::AdjustRectangle, false},
+          {ViewCommand::AdjustLine, false},
+          {ViewCommand::MachineOperation, true},
           {32775, true}}},
         {DocumentKind::Bitmap,
-         {{commandAddPen, false},
-          {commandDelete, false},
-          {commandUndo, false},
-          {commandGroupSettings, true},
-          {commandAdjustRectangle, false},
-          {commandAdjustLine, false},
-          {commandMachineOperation, true},
+         {{ViewCommand::AddPen, false},
+          {ViewCommand::Delete, false},
+          {ViewCommand::Undo, false},
+          {ViewCommand::GroupSettings, true},
+          {ViewCommand::AdjustRectangle, false},
+          {ViewCommand::AdjustLine, false},
+          {ViewCommand::MachineOperation, true},
           {32775, true}}},
     };
     for (const Case& c : cases) {
@@ -148,22 +149,22 @@ TEST_F(ViewCommandsTest, ContextMenuGreysByDocumentKindWithItemsOfItsOwn) {
 TEST_F(ViewCommandsTest, CommandsAreEnabledByDocumentKindAndOnlyWhenCarriedOut) {
     CChildFrame& vector = start(DocumentKind::Vector);
     // Nothing carries out Add pen yet: it stays greyed whatever the document.
-    EXPECT_FALSE(commandEnabled(commandAddPen));
+    EXPECT_FALSE(commandEnabled(ViewCommand::AddPen));
     addPenEditingStandIns(viewOf(vector));
-    EXPECT_TRUE(commandEnabled(commandAddPen));
-    EXPECT_TRUE(commandEnabled(commandUndo));
-    EXPECT_FALSE(commandEnabled(commandAdjustRectangle));
-    EXPECT_TRUE(commandEnabled(commandMachineOperation));
+    EXPECT_TRUE(commandEnabled(ViewCommand::AddPen));
+    EXPECT_TRUE(commandEnabled(ViewCommand::Undo));
+    EXPECT_FALSE(commandEnabled(ViewCommand::AdjustRectangle));
+    EXPECT_TRUE(commandEnabled(ViewCommand::MachineOperation));
     EXPECT_TRUE(m_app->brenvoxMainFrame()->toolBar(128)->actions().contains(
-        m_app->brenvoxMainFrame()->commands().action(commandMachineOperation)));
+        m_app->brenvoxMainFrame()->commands().action(ViewCommand::MachineOperation)));
     // Shift+G is accepted and does nothing.
-    EXPECT_TRUE(m_app->brenvoxMainFrame()->commands().execute(commandMachineSettings));
+    EXPECT_TRUE(m_app->brenvoxMainFrame()->commands().execute(ViewCommand::MachineSettings));
 
     CChildFrame& bitmap = start(DocumentKind::Bitmap);
     addPenEditingStandIns(viewOf(bitmap));
-    EXPECT_FALSE(commandEnabled(commandAddPen));
-    EXPECT_FALSE(commandEnabled(commandDelete));
-    EXPECT_TRUE(commandEnabled(commandMachineOperation));
+    EXPECT_FALSE(commandEnabled(ViewCommand::AddPen));
+    EXPECT_FALSE(commandEnabled(ViewCommand::Delete));
+    EXPECT_TRUE(commandEnabled(ViewCommand::MachineOperation));
 }
 
 TEST_F(ViewCommandsTest, MachineOperationFromTheMenuPutsThePositionIntoTheDocument) {
@@ -172,7 +173,7 @@ TEST_F(ViewCommandsTest, MachineOperationFromTheMenuPutsThePositionIntoTheDocume
     document.setDataCoordinatePosition(0x0503); // only the first byte is the position
     QMenu* menu = openMenu(frame);
     ASSERT_NE(menu, nullptr);
-    QAction* machine = menu->findChild<QAction*>(QString::number(commandMachineOperation));
+    QAction* machine = menu->findChild<QAction*>(QString::number(ViewCommand::MachineOperation));
     ASSERT_NE(machine, nullptr);
     bool opened = false;
     test::whenModalOpens([&opened](QWidget& panel) {
