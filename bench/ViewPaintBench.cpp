@@ -87,8 +87,42 @@ void BM_RepaintZoomedIn8(benchmark::State& state) {
     paintDrawing(state, 3);
 }
 
+// A rubber-band move over the same drawing: the view keeps the painted layers and paints only
+// the areas and the band over a copy of them (what a repaint costs while the band moves).
+void BM_RubberBandMove(benchmark::State& state) {
+    const LayerRing drawing = makeDrawing(static_cast<int>(state.range(0)));
+    std::vector<PenListEntry> pens;
+    for (int pen = 1; pen <= 4; ++pen)
+        pens.push_back({0x0000FFu << (pen % 3 * 8), pen, pen, "pen"});
+    EngraveParamTable params{};
+    params[2].workMode = 9;
+    ViewGeometry geometry;
+    firstUpdateVector(geometry, drawing.head());
+    std::vector<DRect> rectangles{{30, 30, 200, 150}};
+    ViewScene scene;
+    scene.layers = drawing.head();
+    scene.penList = &pens;
+    scene.params = &params;
+    scene.rectangles = &rectangles;
+    ViewInteraction interaction;
+    interaction.tool = ViewTool::RectangleArea;
+    interaction.buttonDown = true;
+    interaction.pressPosition = QPoint(100, 100);
+    const QImage base = paintViewBase(geometry, scene, QSize(850, 600), QPoint(0, 0));
+    int step = 0;
+    for (auto _ : state) {
+        interaction.lastPosition = QPoint(300 + step % 200, 250 + step % 150);
+        ++step;
+        QImage image = base;
+        paintViewOverlay(image, geometry, scene, interaction, QPoint(0, 0));
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.counters["stretches"] = double(state.range(0));
+}
+
 } // namespace
 
+BENCHMARK(BM_RubberBandMove)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepaintFitted)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepaintZoomedIn8)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

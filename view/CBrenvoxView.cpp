@@ -1,9 +1,27 @@
 // The drawing view window.
 #include "CBrenvoxView.h"
 
+#include "Blocks.h"
+#include "ContextMenuPopup.h"
+
+#include <QEvent>
+#include <QKeyEvent>
 #include <QPainter>
 
 namespace brenvox {
+
+namespace {
+
+CBrenvoxView::GroupSheetRunner& groupSheetRunner() {
+    static CBrenvoxView::GroupSheetRunner runner;
+    return runner;
+}
+
+} // namespace
+
+void CBrenvoxView::setGroupSheetRunner(GroupSheetRunner runner) {
+    groupSheetRunner() = std::move(runner);
+}
 
 CBrenvoxView::CBrenvoxView(CBrenvoxDoc& document, const platform::ResourceSet* resources,
                            QWidget* parent)
@@ -11,15 +29,20 @@ CBrenvoxView::CBrenvoxView(CBrenvoxDoc& document, const platform::ResourceSet* r
     , m_document(document)
     , m_resources(resources) {
     setObjectName(QStringLiteral("CBrenvoxView"));
-    onCommand(commandArrow, [this] { setTool(ViewTool::Arrow); });
-    onCommand(commandZoomIn, [this] { setTool(ViewTool::ZoomIn); });
-    onCommand(commandZoomOut, [this] { setTool(ViewTool::ZoomOut); });
-    for (const ViewTool choice : {ViewTool::Arrow, ViewTool::ZoomIn, ViewTool::ZoomOut}) {
-        onUpdateCommand(static_cast<int>(choice), [this, choice](platform::CommandState& state) {
-            state.checked = m_interaction.tool == choice;
-        });
-    }
+    // Escape reaches the view, which takes the focus at a press.
+    setFocusPolicy(Qt::StrongFocus);
+    registerToolCommands();
     onCommand(commandRestorePicture, [this] { restorePicture(); });
+    onCommand(commandRemoveBlock, [this] { removeBlock(); });
+    onCommand(commandGroupSettings, [this] {
+        if (!groupSheetRunner() || m_geometry.kind != DocumentKind::Bitmap)
+            return;
+        const std::span<const int32_t> filter = beginGroupSettings();
+        endGroupSettings(groupSheetRunner()(*this, filter));
+    });
+    onUpdateCommand(commandGroupSettings, [this](platform::CommandState& state) {
+        state.enabled = m_geometry.kind == DocumentKind::Bitmap && bool(groupSheetRunner());
+    });
     // Printing goes through the framework's handlers; the view's drawing for the printer
     // draws nothing, so the commands are accepted and produce no page.
     onCommand(commandPrint, [] {});
@@ -28,16 +51,82 @@ CBrenvoxView::CBrenvoxView(CBrenvoxDoc& document, const platform::ResourceSet* r
 
 CBrenvoxView::~CBrenvoxView() = default;
 
+void CBrenvoxView::registerToolCommands() {
+    for (const ViewTool choice :
+         {ViewTool::Arrow, ViewTool::ZoomIn, ViewTool::ZoomOut, ViewTool::RectangleArea,
+          ViewTool::AdjustRectangle, ViewTool::LineArea, ViewTool::AdjustLine}) {
+        const int id = static_cast<int>(choice);
+        onCommand(id, [this, choice] { setTool(choice); });
+        onUpdateCommand(id, [this, choice](platform::CommandState& state) {
+            state.checked = m_selection.tool == choice;
+            if (choice == ViewTool::AdjustRectangle)
+                state.enabled = !m_document.rectangles().empty();
+            else if (choice == ViewTool::AdjustLine)
+                state.enabled = !m_document.linePointCounts().empty();
+        });
+    }
+}
+
+ToolContext CBrenvoxView::toolContext() {
+    return ToolContext{m_geometry.kind,
+                       m_geometry,
+                       m_selection,
+                       m_document.rectangles(),
+                       m_document.linePoints(),
+                       m_document.linePointCounts(),
+                       m_drawing.groups(),
+                       scrollPosition(),
+                       clientSize(),
+                       {}};
+}
+
+void CBrenvoxView::apply(const ToolEffects& effects) {
+    if (effects.modified)
+        m_document.SetModifiedFlag();
+    if (effects.captureMouse)
+        setCapture();
+    if (effects.releaseMouse)
+        releaseCapture();
+    if (effects.stopAutoScroll)
+        killTimer(autoScrollTimer);
+    if (effects.startAutoScroll)
+        setTimer(autoScrollTimer, autoScrollIntervalMs);
+    if (effects.extentGrew) {
+        const ScrollSizes sizes = scrollSizes(m_geometry, ScrollMargin::None);
+        setScrollSizes(sizes.total, sizes.page, sizes.line);
+    }
+    if (effects.scrollTo)
+        scrollToPosition(*effects.scrollTo);
+    if (effects.repaintAll)
+        viewport()->update();
+    else if (!effects.repaint.isEmpty())
+        viewport()->update(effects.repaint);
+    if (effects.zoomInAt)
+        zoomInAt(*effects.zoomInAt);
+    if (effects.zoomOutAt)
+        zoomOutAt(*effects.zoomOutAt);
+}
+
 void CBrenvoxView::setTool(ViewTool tool) {
-    m_interaction.tool = tool;
-    m_interaction.polygonInProgress = 0;
+    ToolContext context = toolContext();
+    m_dispatcher.chooseTool(context, tool);
+    apply(context.effects);
+    refreshCursor();
+}
+
+void CBrenvoxView::abandonDrag(AbandonReason reason) {
+    if (!m_selection.buttonDown && m_selection.polygonInProgress == 0)
+        return;
+    ToolContext context = toolContext();
+    m_dispatcher.abandon(context, reason);
+    apply(context.effects);
     refreshCursor();
 }
 
 void CBrenvoxView::onInitialUpdate() {
     const ScrollSizes sizes = m_drawing.firstUpdate(m_document, m_geometry);
     setScrollSizes(sizes.total, sizes.page, sizes.line);
-    viewport()->update();
+    invalidateDrawing();
 }
 
 void CBrenvoxView::zoomInAt(QPoint client) {
@@ -66,13 +155,79 @@ void CBrenvoxView::restorePicture() {
     viewport()->update();
 }
 
-QImage CBrenvoxView::paintedImage() const {
-    QImage image = paintView(m_geometry, m_drawing.scene(m_document), m_interaction, clientSize(),
-                             scrollPosition());
-    if (image.isNull() && !clientSize().isEmpty()) {
-        image = QImage(clientSize(), QImage::Format_RGB32);
-        image.fill(ViewWindowColour);
+void CBrenvoxView::removeBlock() {
+    EngraveParamTable* documentParams = m_document.params();
+    const std::vector<int32_t> removed = removeBlocksAt(
+        {m_document.rectangles(), m_document.linePoints(), m_document.linePointCounts()},
+        m_drawing.groups(), m_drawing.params(), documentParams, m_geometry.zoom,
+        m_selection.contextMenuPoint);
+    if (removed.empty())
+        return;
+    m_document.SetModifiedFlag();
+    viewport()->update();
+}
+
+std::vector<int32_t> CBrenvoxView::blocksAtContextMenuPoint() const {
+    const CBrenvoxDoc& document = m_document;
+    return blocksAt(document.rectangles(), document.linePoints(), document.linePointCounts(),
+                    m_geometry.zoom, m_selection.contextMenuPoint);
+}
+
+std::span<const int32_t> CBrenvoxView::beginGroupSettings() {
+    std::vector<int32_t>& filter = m_drawing.blockFilter();
+    filter = blocksAtContextMenuPoint();
+    m_selection.contextMenuPoint = QPoint(0, 0);
+    return filter;
+}
+
+void CBrenvoxView::endGroupSettings(bool confirmed) {
+    m_drawing.blockFilter().clear();
+    if (confirmed)
+        m_document.SetModifiedFlag();
+    viewport()->update();
+}
+
+void CBrenvoxView::invalidateDrawing() {
+    ++m_generation;
+    viewport()->update();
+}
+
+CBrenvoxView::BaseKey CBrenvoxView::baseKey() const {
+    // What the layers are painted with besides the geometry: the ring, each pen's colour and
+    // whether its closed paths fill (a confirmed pen sheet changes those without telling).
+    std::size_t drawing = std::hash<const void*>{}(m_drawing.workingLayers());
+    const EngraveParamTable* params = m_document.params();
+    for (const PenListEntry& entry : m_drawing.workingPenList()) {
+        uint64_t mode = 0;
+        if (params && entry.pen >= 0 && entry.pen < EngraveParamCount)
+            mode = (*params)[static_cast<std::size_t>(entry.pen)].workMode;
+        drawing = drawing * 1099511628211u ^ (uint64_t(entry.colour) << 8 | mode);
     }
+    return {m_geometry.zoom,          scrollPosition(), clientSize(),
+            m_geometry.pictureBounds, m_generation,     drawing};
+}
+
+const QImage& CBrenvoxView::base() const {
+    const BaseKey key = baseKey();
+    if (!m_baseKey || *m_baseKey != key) {
+        m_base = paintViewBase(m_geometry, m_drawing.scene(m_document), key.client, key.scroll);
+        m_baseKey = key;
+    }
+    return m_base;
+}
+
+QImage CBrenvoxView::paintedImage() const {
+    QImage image = base();
+    if (image.isNull()) {
+        if (!clientSize().isEmpty()) {
+            image = QImage(clientSize(), QImage::Format_RGB32);
+            image.fill(ViewWindowColour);
+        }
+        return image;
+    }
+    // Only the areas and the rubber band are painted anew; the copy of the kept image is
+    // made here, when the painter detaches it.
+    paintViewOverlay(image, m_geometry, m_drawing.scene(m_document), m_selection, scrollPosition());
     return image;
 }
 
@@ -80,36 +235,108 @@ void CBrenvoxView::onDraw(QPainter& painter) {
     painter.drawImage(0, 0, paintedImage());
 }
 
-void CBrenvoxView::onLButtonDown(QPoint client, Qt::KeyboardModifiers) {
-    m_interaction.buttonDown = true;
-    m_interaction.pressPosition = client;
-    m_interaction.lastPosition = client;
-    setCapture();
+void CBrenvoxView::onTimer(int id) {
+    if (id != autoScrollTimer)
+        return;
+    if (m_selection.tool != ViewTool::AdjustLine && m_selection.tool != ViewTool::AdjustRectangle)
+        return;
+    ToolContext context = toolContext();
+    m_dispatcher.timer(context);
+    apply(context.effects);
 }
 
-void CBrenvoxView::onMouseMove(QPoint client, Qt::MouseButtons) {
-    m_interaction.lastPosition = client;
-    if (m_interaction.buttonDown)
-        viewport()->update();
+void CBrenvoxView::onLButtonDown(QPoint client, Qt::KeyboardModifiers) {
+    setFocus(Qt::MouseFocusReason);
+    ToolContext context = toolContext();
+    m_dispatcher.leftDown(context, client);
+    apply(context.effects);
+}
+
+void CBrenvoxView::onMouseMove(QPoint client, Qt::MouseButtons buttons) {
+    // A release the view never saw (the mouse went to another window) ends the drag.
+    if (m_selection.buttonDown && !(buttons & Qt::LeftButton)) {
+        abandonDrag(AbandonReason::MouseLost);
+        return;
+    }
+    ToolContext context = toolContext();
+    m_dispatcher.mouseMove(context, client);
+    apply(context.effects);
 }
 
 void CBrenvoxView::onLButtonUp(QPoint client, Qt::KeyboardModifiers) {
-    if (!m_interaction.buttonDown)
+    ToolContext context = toolContext();
+    m_dispatcher.leftUp(context, client);
+    apply(context.effects);
+}
+
+void CBrenvoxView::onRButtonDown(QPoint client) {
+    ToolContext context = toolContext();
+    m_dispatcher.rightDown(context, client);
+    apply(context.effects);
+    if (context.effects.openContextMenu) {
+        refreshCursor();
+        openContextMenu(client);
+    }
+}
+
+void CBrenvoxView::onRButtonUp(QPoint client) {
+    ToolContext context = toolContext();
+    m_dispatcher.rightUp(context, client);
+    apply(context.effects);
+}
+
+void CBrenvoxView::openContextMenu(QPoint client) {
+    popupContextMenu(*this, m_resources, viewCommandFacts(m_document), client);
+}
+
+void CBrenvoxView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape &&
+        (m_selection.buttonDown || m_selection.polygonInProgress != 0)) {
+        abandonDrag(AbandonReason::Escape);
+        event->accept();
         return;
-    m_interaction.buttonDown = false;
-    m_interaction.lastPosition = client;
-    releaseCapture();
-    if (m_interaction.tool == ViewTool::ZoomIn)
-        zoomInAt(client);
-    else if (m_interaction.tool == ViewTool::ZoomOut)
-        zoomOutAt(client);
-    viewport()->update();
+    }
+    platform::ScrollView::keyPressEvent(event);
+}
+
+bool CBrenvoxView::event(QEvent* event) {
+    // Another window came to the front (a message box, another program): the mouse is gone.
+    if (event->type() == QEvent::WindowDeactivate && m_selection.buttonDown)
+        abandonDrag(AbandonReason::MouseLost);
+    return platform::ScrollView::event(event);
+}
+
+void CBrenvoxView::hideEvent(QHideEvent* event) {
+    if (m_selection.buttonDown)
+        abandonDrag(AbandonReason::MouseLost);
+    platform::ScrollView::hideEvent(event);
 }
 
 int CBrenvoxView::cursorResourceNumber() const {
-    switch (m_interaction.tool) {
-    case ViewTool::Arrow:
-        return 0;
+    const bool adjusting =
+        m_selection.tool == ViewTool::AdjustLine || m_selection.tool == ViewTool::AdjustRectangle;
+    if (adjusting) {
+        switch (m_selection.handle) {
+        case HandleCode::None:
+            return m_selection.tool == ViewTool::AdjustLine ? cursorAdjustLine
+                                                            : cursorAdjustRectangle;
+        case HandleCode::TopLeft:
+        case HandleCode::BottomRight:
+            return cursorDiagonalDownSize;
+        case HandleCode::TopMiddle:
+        case HandleCode::BottomMiddle:
+            return cursorVerticalSize;
+        case HandleCode::TopRight:
+        case HandleCode::BottomLeft:
+            return cursorDiagonalUpSize;
+        case HandleCode::LeftMiddle:
+        case HandleCode::RightMiddle:
+            return cursorHorizontalSize;
+        case HandleCode::Move:
+            return cursorMove;
+        }
+    }
+    switch (m_selection.tool) {
     case ViewTool::ZoomOut:
         return cursorZoomOut;
     case ViewTool::ZoomIn:
@@ -118,10 +345,10 @@ int CBrenvoxView::cursorResourceNumber() const {
         return cursorLineArea;
     case ViewTool::RectangleArea:
         return cursorRectangleArea;
+    case ViewTool::Arrow:
     case ViewTool::AdjustLine:
-        return cursorAdjustLine;
     case ViewTool::AdjustRectangle:
-        return cursorAdjustRectangle;
+        break;
     }
     return 0;
 }

@@ -270,9 +270,8 @@ void drawRubberBand(QPainter& painter, const ViewInteraction& interaction, QPoin
     drawOutline(painter, p0.x(), p0.y(), p1.x(), p1.y());
 }
 
-QImage paintVector(const ViewGeometry& geometry, const ViewScene& scene,
-                   const ViewInteraction& interaction, QSize client, QPoint scroll,
-                   const QColor& windowColour) {
+QImage paintVectorBase(const ViewGeometry& geometry, const ViewScene& scene, QSize client,
+                       QPoint scroll, const QColor& windowColour) {
     if (!scene.layers)
         return {};
     const int margin = VectorMarginPixels;
@@ -286,6 +285,14 @@ QImage paintVector(const ViewGeometry& geometry, const ViewScene& scene,
     const PixelMapping map{geometry.zoom, double(scroll.x()), double(scroll.y()), 0.0, 0.0};
     PixelWriter pixels(image, QPoint(margin, margin));
     drawLayers(painter, pixels, scene, map, visible);
+    return image;
+}
+
+void paintVectorOverlay(QImage& image, const ViewGeometry& geometry, const ViewScene& scene,
+                        const ViewInteraction& interaction, QPoint scroll) {
+    const int margin = VectorMarginPixels;
+    QPainter painter(&image);
+    painter.translate(margin, margin);
     const QPoint offset(-margin, -margin);
     drawRectangleAreas(painter, scene, interaction, geometry.zoom, scroll, offset);
     const PixelMapping areaMap{geometry.zoom, double(scroll.x()), double(scroll.y()),
@@ -293,24 +300,37 @@ QImage paintVector(const ViewGeometry& geometry, const ViewScene& scene,
     drawLineAreas(painter, scene, interaction, areaMap, offset);
     if (interaction.tool != ViewTool::Arrow)
         drawRubberBand(painter, interaction, offset);
-    return image;
 }
 
-QImage paintBitmap(const ViewGeometry& geometry, const ViewScene& scene,
-                   const ViewInteraction& interaction, QSize client, QPoint scroll) {
+// The alignment of a bitmap paint to whole picture pixels: the off-screen image is larger
+// than the client by (remX, remY) and its part from there is what the window shows.
+struct BitmapAlignment {
+    int remX = 0;
+    int remY = 0;
+    int remR = 0;
+    int remB = 0;
+};
+
+BitmapAlignment bitmapAlignment(double z, QSize client, QPoint scroll) {
+    BitmapAlignment a;
+    if (z >= 1.0) {
+        const int n = saturatingCast<int>(z);
+        a.remX = scroll.x() % n;
+        a.remY = scroll.y() % n;
+        a.remR = (scroll.x() + client.width()) % n;
+        a.remB = (scroll.y() + client.height()) % n;
+    }
+    return a;
+}
+
+QImage paintBitmapBase(const ViewGeometry& geometry, const ViewScene& scene, QSize client,
+                       QPoint scroll) {
     const double z = geometry.zoom;
     const int w = client.width();
     const int h = client.height();
     const int sx = scroll.x();
     const int sy = scroll.y();
-    int remX = 0, remY = 0, remR = 0, remB = 0;
-    if (z >= 1.0) {
-        const int n = saturatingCast<int>(z);
-        remX = sx % n;
-        remY = sy % n;
-        remR = (sx + w) % n;
-        remB = (sy + h) % n;
-    }
+    const auto [remX, remY, remR, remB] = bitmapAlignment(z, client, scroll);
     const int alignedLeft = sx - remX;
     const int alignedTop = sy - remY;
     const PictureBounds& bounds = geometry.pictureBounds;
@@ -333,17 +353,29 @@ QImage paintBitmap(const ViewGeometry& geometry, const ViewScene& scene,
                     {0, 0, rightEdge - alignedLeft, bottomEdge - alignedTop}, scene.pixels,
                     *scene.palette, RasterOperation::SourceCopy);
     }
-    const QPoint offset(remX, remY);
     const PixelMapping map{z, double(sx), double(sy), double(remX), double(remY)};
     PixelWriter pixelWriter(image, QPoint(0, 0));
     drawLayers(painter, pixelWriter, scene, map, image.rect());
-    drawRectangleAreas(painter, scene, interaction, z, scroll, offset);
-    drawLineAreas(painter, scene, interaction, map, offset);
-    drawRubberBand(painter, interaction, offset);
     painter.end();
     if (remX == 0 && remY == 0)
         return image;
     return image.copy(remX, remY, w, h);
+}
+
+// The areas are painted straight into the client-sized image, shifted back by the alignment:
+// with whole-pixel translations every pixel lands where the larger image would have had it.
+void paintBitmapOverlay(QImage& image, const ViewGeometry& geometry, const ViewScene& scene,
+                        const ViewInteraction& interaction, QPoint scroll) {
+    const double z = geometry.zoom;
+    const BitmapAlignment a = bitmapAlignment(z, image.size(), scroll);
+    QPainter painter(&image);
+    painter.translate(-a.remX, -a.remY);
+    const QPoint offset(a.remX, a.remY);
+    const PixelMapping map{z, double(scroll.x()), double(scroll.y()), double(a.remX),
+                           double(a.remY)};
+    drawRectangleAreas(painter, scene, interaction, z, scroll, offset);
+    drawLineAreas(painter, scene, interaction, map, offset);
+    drawRubberBand(painter, interaction, offset);
 }
 
 } // namespace
@@ -353,20 +385,37 @@ QColor penColour(const PenListEntry& entry) {
                   int((entry.colour >> 16) & 0xFF));
 }
 
-QImage paintView(const ViewGeometry& geometry, const ViewScene& scene,
-                 const ViewInteraction& interaction, QSize client, QPoint scroll,
-                 const QColor& windowColour) {
+QImage paintViewBase(const ViewGeometry& geometry, const ViewScene& scene, QSize client,
+                     QPoint scroll, const QColor& windowColour) {
     if (client.isEmpty())
         return {};
     switch (geometry.kind) {
     case DocumentKind::Vector:
-        return paintVector(geometry, scene, interaction, client, scroll, windowColour);
+        return paintVectorBase(geometry, scene, client, scroll, windowColour);
     case DocumentKind::Bitmap:
-        return paintBitmap(geometry, scene, interaction, client, scroll);
+        return paintBitmapBase(geometry, scene, client, scroll);
     case DocumentKind::Empty:
         break;
     }
     return {};
+}
+
+void paintViewOverlay(QImage& base, const ViewGeometry& geometry, const ViewScene& scene,
+                      const ViewInteraction& interaction, QPoint scroll) {
+    if (base.isNull())
+        return;
+    if (geometry.kind == DocumentKind::Vector)
+        paintVectorOverlay(base, geometry, scene, interaction, scroll);
+    else if (geometry.kind == DocumentKind::Bitmap)
+        paintBitmapOverlay(base, geometry, scene, interaction, scroll);
+}
+
+QImage paintView(const ViewGeometry& geometry, const ViewScene& scene,
+                 const ViewInteraction& interaction, QSize client, QPoint scroll,
+                 const QColor& windowColour) {
+    QImage image = paintViewBase(geometry, scene, client, scroll, windowColour);
+    paintViewOverlay(image, geometry, scene, interaction, scroll);
+    return image;
 }
 
 } // namespace brenvox

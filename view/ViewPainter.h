@@ -70,6 +70,16 @@ QImage paintView(const ViewGeometry& geometry, const ViewScene& scene,
                  const ViewInteraction& interaction, QSize client, QPoint scroll,
                  const QColor& windowColour = ViewWindowColour);
 
+// The two layers of a paint, for a window that keeps the first while only the second changes.
+// paintView is paintViewOverlay over paintViewBase. The base is the background, the picture
+// and the layers (a null image where paintView gives one); the overlay the rectangle areas
+// with their handles, the line areas and the rubber band, painted over a base of the same
+// geometry, scene and scroll position.
+QImage paintViewBase(const ViewGeometry& geometry, const ViewScene& scene, QSize client,
+                     QPoint scroll, const QColor& windowColour = ViewWindowColour);
+void paintViewOverlay(QImage& base, const ViewGeometry& geometry, const ViewScene& scene,
+                      const ViewInteraction& interaction, QPoint scroll);
+
 // The pen colour of a pen list entry (red in the low byte).
 QColor penColour(const PenListEntry& entry);
 

@@ -124,6 +124,16 @@ TEST_F(CBrenvoxViewTest, ThePaintedWindowShowsPenColoursAndTheFill) {
     EXPECT_EQ(image, v.paintedImage().convertToFormat(image.format()));
 }
 
+TEST_F(CBrenvoxViewTest, TheKeptLayersFollowChangedPenSettings) {
+    openDrawing();
+    CBrenvoxView& v = makeView({850, 600});
+    EXPECT_EQ(v.paintedImage().pixel(70, 220), qRgb(255, 255, 255)); // painted and kept
+    // What a confirmed pen sheet changes: the square's pen now fills, in another colour.
+    document.params()->at(2).workMode = 9;
+    v.drawing().penList()[1].colour = 0x00C000;
+    EXPECT_EQ(v.paintedImage().pixel(70, 220), qRgb(0, 192, 0));
+}
+
 TEST_F(CBrenvoxViewTest, ToolCursorsComeFromTheResources) {
     openDrawing();
     CBrenvoxView& v = makeView({300, 200});
