@@ -5,7 +5,6 @@
 #include "machine/MachinePanel.h"
 #include "view/CBrenvoxView.h"
 #include "view/ContextMenu.h"
-#include "view/ContextMenuPopup.h"
 
 #include "support/BmpFiles.h"
 #include "support/TestSupport.h"
@@ -38,12 +37,12 @@ protected:
                     ok->click();
             });
         } else {
+            // A white picture of 300 x 200 pixels.
             test::BmpFields fields;
-            fields.width = 3;
-            fields.height = 2;
-            fields.bitsPerPixel = 24;
-            fields.rows = {{255, 255, 255, 0, 0, 0, 255, 255, 255},
-                           {0, 0, 0, 0, 0, 0, 255, 255, 255}};
+            fields.width = 300;
+            fields.height = 200;
+            fields.palette = {{0, 0, 0, 0}, {255, 255, 255, 0}};
+            fields.rows.assign(200, std::vector<uint8_t>(300, 1));
             path = folder / "picture.bmp";
             test::writeFile(path, test::makeBmp(fields));
         }
@@ -59,14 +58,24 @@ protected:
         return *static_cast<CBrenvoxView*>(frame.view());
     }
 
-    // The context menu opened on the view, as the popup the application tracks.
-    QMenu* openMenu(CChildFrame& frame) {
-        CBrenvoxView& view = viewOf(frame);
-        popupContextMenu(view, &m_app->resources(), viewCommandFacts(frame.brenvoxDocument()),
-                         QPoint(40, 40));
-        EXPECT_TRUE(
-            QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 2000));
+    // A right-button press and release on the drawing; the popup the application tracks then,
+    // or null.
+    static QMenu* rightClick(CChildFrame& frame, QPoint at = {40, 40}) {
+        QWidget* viewport = viewOf(frame).viewport();
+        QTest::mousePress(viewport, Qt::RightButton, {}, at);
+        QTest::mouseRelease(viewport, Qt::RightButton, {}, at);
+        QTest::qWait(10);
         return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    }
+    QMenu* openMenu(CChildFrame& frame) {
+        QMenu* menu = rightClick(frame);
+        EXPECT_NE(menu, nullptr);
+        return menu;
+    }
+    static void dismiss(QMenu* menu) {
+        if (menu)
+            menu->close();
+        EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
     }
 
     static std::map<int, bool> itemStates(QMenu& menu) {
@@ -143,8 +152,42 @@ TEST_F(ViewCommandsTest, ContextMenuGreysByDocumentKindWithItemsOfItsOwn) {
         test::saveScreenshot(*menu, c.kind == DocumentKind::Vector
                                         ? QStringLiteral("context-menu-vector")
                                         : QStringLiteral("context-menu-bitmap"));
-        menu->close();
-        EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+        dismiss(menu);
+    }
+}
+
+TEST_F(ViewCommandsTest, NoMenuWhileAPolygonIsDrawnAndTheArrowAfterADismissedMenu) {
+    for (const DocumentKind kind : {DocumentKind::Vector, DocumentKind::Bitmap}) {
+        SCOPED_TRACE(int(kind));
+        CChildFrame& frame = start(kind);
+        CBrenvoxView& view = viewOf(frame);
+        view.resize(600, 400);
+        ASSERT_TRUE(view.handleCommand(CBrenvoxView::commandLineArea));
+        QWidget* viewport = view.viewport();
+        for (const QPoint p : {QPoint(10, 10), QPoint(60, 10), QPoint(35, 40)})
+            QTest::mouseClick(viewport, Qt::LeftButton, {}, p);
+        // The press only goes on; its release closes the polygon.
+        EXPECT_EQ(rightClick(frame, {35, 40}), nullptr);
+        EXPECT_EQ(frame.brenvoxDocument().linePointCounts().size(), 1u);
+        EXPECT_EQ(view.tool(), ViewTool::LineArea);
+        QMenu* menu = rightClick(frame, {35, 40});
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(view.tool(), ViewTool::Arrow);
+        dismiss(menu);
+
+        // Dismissed without a choice, the menu leaves the arrow tool.
+        ASSERT_TRUE(view.handleCommand(CBrenvoxView::commandZoomIn));
+        menu = rightClick(frame, {100, 100});
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(view.tool(), ViewTool::Arrow);
+        EXPECT_EQ(view.contextMenuPoint(), QPoint(100, 100) + view.scrollPosition());
+        // With a line area Adjust line is offered.
+        EXPECT_TRUE(
+            menu->findChild<QAction*>(QString::number(ViewCommand::AdjustLine))->isEnabled());
+        EXPECT_FALSE(
+            menu->findChild<QAction*>(QString::number(ViewCommand::AdjustRectangle))->isEnabled());
+        dismiss(menu);
+        EXPECT_EQ(view.tool(), ViewTool::Arrow);
     }
 }
 
