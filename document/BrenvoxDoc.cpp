@@ -215,7 +215,13 @@ SaveResult CBrenvoxDoc::OnFileSave() {
         platform::showMessage(interfaceText(3, 8)); // "文件不能保存!"
         return SaveResult::Failed;
     }
+    // The file now holds the document's work: closing need not ask again.
+    SetModifiedFlag(false);
     return SaveResult::Saved;
+}
+
+bool CBrenvoxDoc::saveBeforeClosing() {
+    return OnFileSave() == SaveResult::Saved;
 }
 
 HandedOverDrawing CBrenvoxDoc::handOverDrawing(const WorkingDrawing& view) {

@@ -87,6 +87,7 @@ public:
     // of the working pen list in RegMsg (silently nothing when RegMsg cannot be written); frees
     // the table and the ring the document still owns.
     void OnCloseDocument() override;
+    bool saveBeforeClosing() override;
 
     // A title starting with "brenvo" in any case gets text (14, 26) "Doc" in place of that
     // prefix, so that new documents are called Doc1, Doc2, ...

@@ -30,6 +30,10 @@ void Document::OnCloseDocument() {
     m_closed = true;
 }
 
+bool Document::saveBeforeClosing() {
+    return false;
+}
+
 bool openDocumentFile(Document& document, const std::string& path) {
     if (!document.OnOpenDocument(path))
         return false;

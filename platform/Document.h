@@ -12,6 +12,9 @@ namespace brenvox::platform {
 // OnCloseDocument once when the document's last window goes. A derived document overrides the
 // hooks and calls the base's where it wants the framework's behaviour.
 //
+// Closing a window of a modified document asks the operator first (askSaveChanges), so that an
+// edit is never lost unasked.
+//
 // The modified flag is only kept here: IsModified returns what SetModifiedFlag stored; saving
 // and editing decide when to set it. The title is what the frame shows; the path name is the
 // file the document was opened from (empty for a new document).
@@ -40,6 +43,9 @@ public:
     virtual bool OnOpenDocument(const std::string& path);
     // The document's windows are going; the base marks the document closed.
     virtual void OnCloseDocument();
+    // Saves the document as its Save command does, for a close that asked to save first.
+    // Returns true when it was saved; the base cannot save and returns false.
+    virtual bool saveBeforeClosing();
 
     bool isClosed() const { return m_closed; }
 

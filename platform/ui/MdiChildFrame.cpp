@@ -3,6 +3,8 @@
 
 #include "ScrollView.h"
 
+#include "platform/MessageService.h"
+
 #include <QCloseEvent>
 
 namespace brenvox::platform {
@@ -35,6 +37,14 @@ void MdiChildFrame::showEvent(QShowEvent* event) {
 }
 
 void MdiChildFrame::closeEvent(QCloseEvent* event) {
+    if (!m_closeHookDone && m_document->IsModified()) {
+        const SaveChangesAnswer answer = askSaveChanges(m_document->title());
+        if (answer == SaveChangesAnswer::Cancel ||
+            (answer == SaveChangesAnswer::Save && !m_document->saveBeforeClosing())) {
+            event->ignore();
+            return;
+        }
+    }
     if (!m_closeHookDone) {
         m_closeHookDone = true;
         m_document->OnCloseDocument();

@@ -17,7 +17,8 @@ class ScrollView;
 // Holds a document's window. Ownership: the frame owns its document and its view (the view is
 // its widget); the view goes first, since it may answer for the document's drawing. Closing the
 // frame of an opened document calls the document's OnCloseDocument while the view still exists,
-// then the frame is deleted.
+// then the frame is deleted. A modified document is asked about first (save, discard or stay
+// open); a close that stays open is ignored.
 class MdiChildFrame : public QMdiSubWindow, public CommandTarget {
 public:
     explicit MdiChildFrame(std::unique_ptr<Document> document, QWidget* parent = nullptr);

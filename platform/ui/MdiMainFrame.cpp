@@ -269,6 +269,11 @@ void MdiMainFrame::dropEvent(QDropEvent* event) {
 
 void MdiMainFrame::closeEvent(QCloseEvent* event) {
     m_mdiArea->closeAllSubWindows();
+    // A modified document the operator chose to keep open keeps the program open too.
+    if (!m_mdiArea->subWindowList().isEmpty()) {
+        event->ignore();
+        return;
+    }
     runDestroyHook();
     QMainWindow::closeEvent(event);
 }

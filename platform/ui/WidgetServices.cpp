@@ -46,6 +46,21 @@ void WidgetServices::showMessage(const QString& text, const QString& caption) {
     box.exec();
 }
 
+SaveChangesAnswer WidgetServices::askSaveChanges(const QString& title) {
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Message"),
+                    QStringLiteral("Save changes to %1?").arg(title),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, m_parent);
+    box.setDefaultButton(QMessageBox::Save);
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        return SaveChangesAnswer::Save;
+    case QMessageBox::Discard:
+        return SaveChangesAnswer::Discard;
+    default:
+        return SaveChangesAnswer::Cancel;
+    }
+}
+
 std::optional<FileDialogChoice> WidgetServices::askSaveFile(const SaveFileDialog& dialog) {
     QFileDialog window(m_parent);
     window.setAcceptMode(QFileDialog::AcceptSave);

@@ -41,6 +41,7 @@ public:
     void registerDialog(int templateId, DialogWindow window);
 
     void showMessage(const QString& text, const QString& caption) override;
+    SaveChangesAnswer askSaveChanges(const QString& title) override;
     std::optional<FileDialogChoice> askSaveFile(const SaveFileDialog& dialog) override;
     std::optional<FileDialogChoice> askOpenFile(const OpenFileDialog& dialog) override;
     std::optional<uint32_t> askColour(uint32_t initial) override;

@@ -233,7 +233,9 @@ TEST_F(Document, PlotSavedAsCarveOpensAsTheSameDocument) {
     CBrenvoxDoc original;
     ASSERT_TRUE(platform::openDocumentFile(original, write("house.plt", houseText)));
     const std::string carve = (m_dir / "house.carve").string();
+    original.SetModifiedFlag();
     ASSERT_EQ(save(original, carve), SaveResult::Saved);
+    EXPECT_FALSE(original.IsModified()) << "the saved file holds the work";
     ASSERT_EQ(m_files.asked().size(), 1u);
     EXPECT_EQ(m_files.asked()[0].filter,
               QStringLiteral("CARVE(*.carve)|*.carve|PLT (*.plt)|*.plt||"));

@@ -1,6 +1,7 @@
 // The windowed platform layer: sheet lifecycle, command routing and enabling, dialog controls.
 #include "platform/ui/CommandRegistry.h"
 #include "platform/ui/DialogBase.h"
+#include "platform/ui/MdiChildFrame.h"
 #include "platform/ui/PropertySheet.h"
 #include "platform/ui/WidgetServices.h"
 
@@ -182,6 +183,73 @@ TEST_F(PlatformUiTest, FilterStringsBecomeQtNameFilters) {
               (QStringList{"Pictures (*.bmp *.plt)", "BMP(*.bmp;*.dib) (*.bmp *.dib)",
                            "DXF(*.dxf) (*.dxf)"}));
 }
+
+} // namespace
+} // namespace brenvox::platform
+
+namespace brenvox::platform {
+namespace {
+
+// A document whose save succeeds or fails as the test says, counting the attempts.
+class SavingDocument : public Document {
+public:
+    explicit SavingDocument(bool saves)
+        : m_saves(saves) {}
+    bool saveBeforeClosing() override {
+        ++*saveAttempts;
+        if (m_saves)
+            SetModifiedFlag(false);
+        return m_saves;
+    }
+    int* saveAttempts = nullptr;
+
+private:
+    bool m_saves;
+};
+
+struct CloseCase {
+    const char* name;
+    bool modified;
+    SaveChangesAnswer answer;
+    bool saves;
+    bool closes;
+    int saveAttempts;
+};
+
+class ClosingAModifiedDocument : public PlatformUiTest,
+                                 public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(ClosingAModifiedDocument, AsksAndClosesOnlyWhenNothingIsLost) {
+    const CloseCase& c = GetParam();
+    RecordingMessageService messages;
+    messages.setSaveChangesAnswer(c.answer);
+    int attempts = 0;
+    auto document = std::make_unique<SavingDocument>(c.saves);
+    document->saveAttempts = &attempts;
+    document->SetTitle(QStringLiteral("house.plt"));
+    document->SetModifiedFlag(c.modified);
+    QPointer<MdiChildFrame> frame = new MdiChildFrame(std::move(document));
+    frame->show();
+
+    EXPECT_EQ(frame->close(), c.closes);
+    EXPECT_EQ(attempts, c.saveAttempts);
+    EXPECT_EQ(messages.saveChangesQuestions(),
+              c.modified ? QStringList{QStringLiteral("house.plt")} : QStringList{});
+    // A closed frame goes later (deleted on close); one kept open still has its document.
+    if (frame) {
+        EXPECT_EQ(frame->document().isClosed(), c.closes);
+        delete frame;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, ClosingAModifiedDocument,
+    ::testing::Values(CloseCase{"Unmodified", false, SaveChangesAnswer::Cancel, true, true, 0},
+                      CloseCase{"Cancelled", true, SaveChangesAnswer::Cancel, true, false, 0},
+                      CloseCase{"Discarded", true, SaveChangesAnswer::Discard, true, true, 0},
+                      CloseCase{"Saved", true, SaveChangesAnswer::Save, true, true, 1},
+                      CloseCase{"SaveFailed", true, SaveChangesAnswer::Save, false, false, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace brenvox::platform
