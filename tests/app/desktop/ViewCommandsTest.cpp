@@ -3,6 +3,7 @@
 #include "app/desktop/CBrenvoxApp.h"
 #include "app/desktop/CChildFrame.h"
 #include "machine/MachinePanel.h"
+#include "texts/TextTable.h"
 #include "view/CBrenvoxView.h"
 #include "view/ContextMenu.h"
 
@@ -154,6 +155,21 @@ TEST_F(ViewCommandsTest, ContextMenuGreysByDocumentKindWithItemsOfItsOwn) {
                                         : QStringLiteral("context-menu-bitmap"));
         dismiss(menu);
     }
+}
+
+TEST_F(ViewCommandsTest, ContextMenuTextsAreTakenWhenItOpens) {
+    CChildFrame& frame = start(DocumentKind::Vector);
+    const QByteArray arrow = textTable().text(17, 1);
+    const QString operationsText =
+        m_app->brenvoxMainFrame()->commands().action(32775)->text(); // segment 18
+    textTable().setText(17, 1, "Arrow\tShift_C");
+    QMenu* menu = openMenu(frame);
+    textTable().setText(17, 1, arrow);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->findChild<QAction*>(QStringLiteral("32775"))->text(),
+              QStringLiteral("Arrow\tShift_C"));
+    EXPECT_EQ(m_app->brenvoxMainFrame()->commands().action(32775)->text(), operationsText);
+    dismiss(menu);
 }
 
 TEST_F(ViewCommandsTest, NoMenuWhileAPolygonIsDrawnAndTheArrowAfterADismissedMenu) {
