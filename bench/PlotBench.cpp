@@ -192,10 +192,9 @@ void BM_ReadPlotFile(benchmark::State& state) {
     const std::string& path = benchFile(Shape(state.range(0)), stretches);
     const long baseline = resetPeakKiB();
     for (auto _ : state) {
-        PenLayer* head = nullptr;
-        if (!PlotReader().readPlotFile(path, head))
+        const LayerRing ring = PlotReader().readPlotFile(path);
+        if (ring.empty())
             state.SkipWithError("not read");
-        LayerRing ring(head);
         benchmark::DoNotOptimize(ring.head());
     }
     reportCounters(state, stretches, baseline);

@@ -95,10 +95,7 @@ using VectorReader = bool (*)(const std::string& path, const OpeningOptions& opt
 // resolution, so only other plot files ask for one and are ordered and joined.
 bool loadPlotFile(const std::string& path, const OpeningOptions& options, DrawingOpening& out) {
     const PlotReader reader; // zero offsets: the drawing starts at (0, 0)
-    PenLayer* head = nullptr;
-    if (!reader.readPlotFile(path, head))
-        return false;
-    LayerRing layers(head);
+    LayerRing layers = reader.readPlotFile(path);
     pruneEmptyLayers(layers.headRef());
     if (layers.empty())
         return false;
@@ -263,6 +260,10 @@ bool openDrawingFile(const std::string& path, const OpeningOptions& options, Dra
             loaded = true;
             break;
         }
+        // A file that starts as plot text is a plot file even when it draws nothing: the
+        // stitch readers, which take almost any bytes, would make a drawing of its text.
+        if (reader == loadPlotFile && PlotReader::isPlotFile(path))
+            break;
     }
     if (!loaded) {
         platform::showMessage(interfaceText(3, 2)); // "文件数据有错!"

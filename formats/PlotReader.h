@@ -1,8 +1,8 @@
-// The plot file (HPGL) reader: a tolerant scanner that turns plot text into a pen layer ring.
+// The plot file (HPGL) reader: plot text of both generations turned into a pen layer ring.
 #pragma once
 
 #include "model/CleanUp.h"
-#include "model/PenLayer.h"
+#include "model/Ring.h"
 
 #include <cstddef>
 #include <span>
@@ -10,27 +10,34 @@
 
 namespace brenvox {
 
-// Reads plot files into rings of pen layers: one layer per selected pen, one path per pen-up or
-// absolute move followed by coordinates, one stretch per coordinate pair after the first.
+// Reads plot files into rings of pen layers: one layer per pen, one path per connected run of
+// pen-down stretches, drawn as a plotter draws them: absolute and relative moves, scaling and
+// rotation, clipping windows, circles, arcs, rectangle and wedge outlines, polygons, encoded
+// polylines and labels in the stroke font (filled shapes give their outlines, which is what a
+// laser cuts). Everything else is skipped, so any bytes can be read.
 //
-// Only pen select ("SP"), pen up and absolute move ("PU", "PA") and line type ("LT") are
-// recognised; every number that follows a started path is its next coordinate, whatever command
-// precedes it. Everything else is skipped byte by byte, so any bytes can be read. "SP0" ends the
-// plot part (the writer ends the plot part of a document file with it). The last three bytes of
-// the data are never scanned: a command or number must start before them, and number digits stop
-// there; only the digits of a pen selection and the rest of a command may lie in them.
+// Lines drawn before a pen is selected, or after "SP0" opened the text, belong to pen 1. "SP0"
+// after a drawing ends the plot (the writer ends the plot part of a document file with it, before
+// the binary appendix). Bytes that do not start as plot text are read the same way, except that
+// nothing counts before the first pen selection.
 //
-// Coordinates stay in file units with y pointing up; `normaliseDrawing` moves the drawing to the
-// offsets and turns y downwards. A reader holds nothing but the offsets.
+// Coordinates are in plotter units of 1/40 mm (the file's units when it does not scale) with y
+// pointing up; `normaliseDrawing` moves the drawing to the offsets and turns y downwards. A
+// reader holds nothing but the offsets.
 class PlotReader {
 public:
-    // Reads the file at `path` (UTF-8). True when at least one layer with a path remains; the
-    // ring is then stored in `out` and belongs to the caller. Otherwise `out` is null and the
-    // result false: the file does not exist, cannot be read or yields no path. Shows no message.
-    bool readPlotFile(const std::string& path, PenLayer*& out) const;
+    // Reads the file at `path` (UTF-8). The ring holds at least one layer with a path; it is
+    // empty when the file does not exist, cannot be read or yields no path. Shows no message.
+    [[nodiscard]] LayerRing readPlotFile(const std::string& path) const;
 
     // The same on bytes already in memory.
-    bool readPlotData(std::span<const char> bytes, PenLayer*& out) const;
+    [[nodiscard]] LayerRing readPlotData(std::span<const char> bytes) const;
+
+    // True when the file's first command, after padding, escapes and job headers, is a plot
+    // command: such a file is a plot file even when it draws nothing, and is not handed to the
+    // other readers.
+    [[nodiscard]] static bool isPlotFile(const std::string& path);
+    [[nodiscard]] static bool isPlotText(std::span<const char> bytes);
 
     void setOffsetX(double offsetX) { m_offsetX = offsetX; }
     void setOffsetY(double offsetY) { m_offsetY = offsetY; }

@@ -6,8 +6,7 @@
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    brenvox::PenLayer* head = nullptr;
-    brenvox::PlotReader().readPlotData({reinterpret_cast<const char*>(data), size}, head);
-    brenvox::LayerRing ring(head);
+    const brenvox::LayerRing ring =
+        brenvox::PlotReader().readPlotData({reinterpret_cast<const char*>(data), size});
     return 0;
 }

@@ -67,6 +67,29 @@ TEST_F(Opening, UnrecognisedDataIsReportedOnce) {
     EXPECT_EQ(m_questions, 0);
 }
 
+// Plot text is the plot reader's, drawn or not: the stitch readers, which decode any bytes past
+// a 512-byte header as stitches, never see it.
+TEST_F(Opening, PlotTextNeverOpensAsAStitchFile) {
+    std::string moves = "IN;SP1;";
+    while (moves.size() < 2000)
+        moves += "PU" + std::to_string(moves.size()) + ",7;";
+    EXPECT_FALSE(open(write("moves.plt", moves), 1000));
+    EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("文件数据有错!")});
+    EXPECT_EQ(m_result.kind, DocumentKind::Empty);
+
+    // Without a pen selection the lines are pen 1's, in plotter units as the resolution says.
+    std::string lines = "IN;PU0,0;";
+    while (lines.size() < 2000)
+        lines += "PD" + std::to_string(lines.size()) + ",0;";
+    m_messages.clear();
+    ASSERT_TRUE(open(write("lines.plt", lines), 1016));
+    EXPECT_TRUE(m_messages.texts().isEmpty());
+    EXPECT_EQ(m_questions, 1);
+    EXPECT_EQ(m_result.resolution, 1016);
+    ASSERT_EQ(describe(m_result.layers.head()).size(), 1u);
+    EXPECT_EQ(describe(m_result.layers.head())[0].pen, 1);
+}
+
 TEST_F(Opening, ResolutionQuestionSetsOrKeepsTheResolution) {
     const std::string path = write("a.plt", "SP1;PU100,50;PD300,250;SP0;");
     const std::pair<std::optional<int>, double> cases[] = {

@@ -83,10 +83,9 @@ TEST(PlotWriter, ReadsBackAsTheSameDrawing) {
     test::writeFile(file, "");
     ASSERT_TRUE(writePlotFile(ring.head(), file.string(), 1016, 1016));
 
-    PenLayer* readHead = nullptr;
     PlotReader reader;
-    ASSERT_TRUE(reader.readPlotFile(file.string(), readHead));
-    LayerRing read(readHead);
+    LayerRing read = reader.readPlotFile(file.string());
+    ASSERT_FALSE(read.empty());
     reader.normaliseDrawing(read.head());
     EXPECT_EQ(test::describe(read.head()), test::describe(ring.head()));
 }

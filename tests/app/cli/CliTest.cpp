@@ -133,7 +133,7 @@ TEST_F(Cli, FailuresExitWithOneAndTheMessage) {
         {QString::fromStdString((m_dir / "missing.plt").string()),
          QStringLiteral("Message: 文件不存在!\n")},
         {write("text.plt", "no drawing in here\n"), QStringLiteral("Message: 文件数据有错!\n")},
-        {write("nopen.plt", "IN;PU0,0;PD10,10;"), QStringLiteral("Message: 文件数据有错!\n")},
+        {write("moves.plt", "IN;PU0,0;PU10,10;"), QStringLiteral("Message: 文件数据有错!\n")},
     };
     for (const auto& [file, message] : cases) {
         SCOPED_TRACE(file.toStdString());
