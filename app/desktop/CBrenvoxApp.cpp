@@ -7,6 +7,7 @@
 #include "ShellRegistration.h"
 #include "ViewCommands.h"
 #include "document/windows/DxfOptionWindow.h"
+#include "machine/windows/OutputWindow.h"
 #include "params/windows/ImportResolutionWindow.h"
 
 #include "document/BrenvoxDoc.h"
@@ -57,6 +58,7 @@ CBrenvoxApp::CBrenvoxApp(const QString& resourcePath)
                                   return window.runModal();
                               });
     registerMachineWindows(m_services);
+    registerMachineDialogWindows(m_services);
 }
 
 CBrenvoxApp::~CBrenvoxApp() {

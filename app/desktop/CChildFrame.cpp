@@ -1,6 +1,8 @@
 // The child frame.
 #include "CChildFrame.h"
 
+#include "OutputCommands.h"
+
 #include <QMdiArea>
 
 namespace brenvox {
@@ -14,6 +16,7 @@ CChildFrame::CChildFrame(std::unique_ptr<platform::Document> document, QWidget* 
         });
     }
     onCommand(commandClose, [this] { close(); });
+    registerOutputCommands(*this);
 }
 
 void CChildFrame::onShowWindow() {
