@@ -120,6 +120,7 @@ TEST_F(ViewCommandsTest, ContextMenuGreysByDocumentKindWithItemsOfItsOwn) {
           {ViewCommand::AdjustRectangle, false},
           {ViewCommand::AdjustLine, false},
           {ViewCommand::MachineOperation, true},
+          {ViewCommand::EngravingOutput, true},
           {32775, true}}},
         {DocumentKind::Bitmap,
          {{ViewCommand::AddPen, false},
@@ -129,6 +130,7 @@ TEST_F(ViewCommandsTest, ContextMenuGreysByDocumentKindWithItemsOfItsOwn) {
           {ViewCommand::AdjustRectangle, false},
           {ViewCommand::AdjustLine, false},
           {ViewCommand::MachineOperation, true},
+          {ViewCommand::EngravingOutput, true},
           {32775, true}}},
     };
     for (const Case& c : cases) {
