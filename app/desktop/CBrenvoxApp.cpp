@@ -4,6 +4,7 @@
 #include "CAboutDlg.h"
 #include "CChildFrame.h"
 #include "MachineCommands.h"
+#include "SheetCommands.h"
 #include "ShellRegistration.h"
 #include "ViewCommands.h"
 #include "document/windows/DxfOptionWindow.h"
@@ -37,6 +38,7 @@ CBrenvoxApp::CBrenvoxApp(const QString& resourcePath)
         m_resources = std::move(*loaded);
     onCommand(commandFileOpen, [this] { OnFileOpen(); });
     onCommand(commandAbout, [this] { OnAppAbout(); });
+    installGroupSheet();
     onCommand(commandExit, [this] {
         if (m_mainFrame)
             m_mainFrame->close();

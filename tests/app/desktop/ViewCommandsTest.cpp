@@ -24,7 +24,6 @@ namespace {
 class ViewCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override { test::widgetApplication(); }
-    void TearDown() override { CBrenvoxView::setGroupSheetRunner({}); }
 
     // Starts the program with a vector or a bitmap document.
     CChildFrame& start(DocumentKind kind) {
@@ -97,13 +96,11 @@ protected:
     std::unique_ptr<CBrenvoxApp> m_app;
 };
 
-// Stand-ins for the pen editing commands and the group sheet, which carry out nothing here: with
-// them the menu shows how the document kind greys the items.
+// Stand-ins for the pen editing commands, which carry out nothing here: with them the menu shows
+// how the document kind greys the items.
 void addPenEditingStandIns(CBrenvoxView& view) {
     for (const int id : {ViewCommand::AddPen, ViewCommand::Delete, ViewCommand::Undo})
         view.onCommand(id, [] {});
-    CBrenvoxView::setGroupSheetRunner(
-        [](CBrenvoxView&, std::span<const int32_t>) { return false; });
 }
 
 TEST_F(ViewCommandsTest, ContextMenuGreysByDocumentKindWithItemsOfItsOwn) {
