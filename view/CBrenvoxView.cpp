@@ -2,13 +2,11 @@
 #include "CBrenvoxView.h"
 
 #include "Blocks.h"
+#include "ContextMenuPopup.h"
 #include "ViewPrintDialogs.h"
-
-#include "texts/TextTable.h"
 
 #include <QEvent>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QPainter>
 
 namespace brenvox {
@@ -288,21 +286,7 @@ void CBrenvoxView::onRButtonUp(QPoint client) {
 }
 
 void CBrenvoxView::openContextMenu(QPoint client) {
-    auto* menu = new QMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->setObjectName(QStringLiteral("136"));
-    const auto addItem = [this, menu](int id, int segment, int entry) {
-        QAction* action = menu->addAction(interfaceText(segment, entry));
-        action->setObjectName(QString::number(id));
-        platform::CommandState state;
-        if (!updateCommand(id, state))
-            state.enabled = hasHandler(id);
-        action->setEnabled(state.enabled);
-        QObject::connect(action, &QAction::triggered, this, [this, id] { handleCommand(id); });
-    };
-    addItem(commandRemoveBlock, 17, 0);
-    addItem(commandGroupSettings, 17, 10);
-    menu->popup(viewport()->mapToGlobal(client));
+    popupContextMenu(*this, m_resources, viewCommandFacts(m_document), client);
 }
 
 void CBrenvoxView::keyPressEvent(QKeyEvent* event) {

@@ -3,8 +3,10 @@
 
 #include "CAboutDlg.h"
 #include "CChildFrame.h"
+#include "MachineCommands.h"
 #include "SheetCommands.h"
 #include "ShellRegistration.h"
+#include "ViewCommands.h"
 #include "document/windows/DxfOptionWindow.h"
 #include "machine/windows/OutputWindow.h"
 #include "params/windows/ImportResolutionWindow.h"
@@ -60,6 +62,7 @@ CBrenvoxApp::CBrenvoxApp(const QString& resourcePath)
                                   DxfOptionWindow window(*options, parent);
                                   return window.runModal();
                               });
+    registerMachineWindows(m_services);
     registerMachineDialogWindows(m_services);
 }
 
@@ -84,8 +87,11 @@ bool CBrenvoxApp::InitInstance(const QStringList& arguments) {
         documentTemplateId, documentTemplateString,
         platform::DocumentTemplate::Factories{
             [] { return std::make_unique<CBrenvoxDoc>(); },
-            [](std::unique_ptr<platform::Document> document) {
-                return new CChildFrame(std::move(document));
+            [this](std::unique_ptr<platform::Document> document) {
+                auto* frame = new CChildFrame(std::move(document));
+                addMachineCommands(*frame, *this);
+                addViewCommands(*frame);
+                return frame;
             },
             [resources](platform::MdiChildFrame&, platform::Document& document) {
                 return new CBrenvoxView(static_cast<CBrenvoxDoc&>(document), resources);
