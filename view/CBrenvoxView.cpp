@@ -3,6 +3,7 @@
 
 #include "Blocks.h"
 
+#include "platform/MessageService.h"
 #include "texts/TextTable.h"
 
 #include <QEvent>
@@ -34,6 +35,8 @@ CBrenvoxView::CBrenvoxView(CBrenvoxDoc& document, const platform::ResourceSet* r
     // Escape reaches the view, which takes the focus at a press.
     setFocusPolicy(Qt::StrongFocus);
     registerToolCommands();
+    registerPenCommands();
+    m_dispatcher.add(makePenMoveHandler());
     onCommand(commandRestorePicture, [this] { restorePicture(); });
     onCommand(commandRemoveBlock, [this] { removeBlock(); });
     onCommand(commandGroupSettings, [this] {
@@ -70,6 +73,7 @@ void CBrenvoxView::registerToolCommands() {
 }
 
 ToolContext CBrenvoxView::toolContext() {
+    m_toolPenDrawing.emplace(penDrawing());
     return ToolContext{m_geometry.kind,
                        m_geometry,
                        m_selection,
@@ -79,12 +83,100 @@ ToolContext CBrenvoxView::toolContext() {
                        m_drawing.groups(),
                        scrollPosition(),
                        clientSize(),
-                       {}};
+                       {},
+                       &m_penEditor,
+                       &*m_toolPenDrawing};
+}
+
+PenDrawing CBrenvoxView::penDrawing() {
+    return PenDrawing{m_drawing.layers(), m_drawing.penList(), m_drawing.params(),
+                      m_document.params(), m_document.resolution()};
+}
+
+void CBrenvoxView::registerPenCommands() {
+    const auto vectorOnly = [this](platform::CommandState& state) {
+        state.enabled = m_geometry.kind == DocumentKind::Vector;
+    };
+    onCommand(commandAddPen, [this] { addPen(); });
+    onUpdateCommand(commandAddPen, vectorOnly);
+    onCommand(commandDeletePlot, [this] { deletePlot(); });
+    onUpdateCommand(commandDeletePlot, vectorOnly);
+    onCommand(commandUndoPlot, [this] { undoPlot(); });
+    onUpdateCommand(commandUndoPlot, vectorOnly);
+}
+
+void CBrenvoxView::addPen() {
+    if (m_geometry.kind != DocumentKind::Vector)
+        return;
+    const std::vector<SelectionPolygon> polygons =
+        selectionPolygons(m_document.rectangles(), m_document.linePoints(), m_geometry.zoom,
+                          m_selection.contextMenuPoint);
+    if (polygons.empty()) {
+        platform::showMessage(interfaceText(3, 7)); // "请选择区域!"
+        return;
+    }
+    PenDrawing drawing = penDrawing();
+    for (const SelectionPolygon& selection : polygons) {
+        if (!selection.hit) {
+            platform::showMessage(interfaceText(3, 6)); // "鼠标必须点中已选择的区域!"
+            continue;
+        }
+        switch (m_penEditor.extractPaths(drawing, selection.polygon, m_geometry.zoom)) {
+        case Extraction::Taken:
+            m_document.SetModifiedFlag();
+            invalidateDrawing();
+            platform::showMessage(interfaceText(3, 4)); // "增加笔号成功."
+            break;
+        case Extraction::NothingInside:
+            platform::showMessage(interfaceText(3, 5)); // "所选区域里未包含PLT中完整的区域!"
+            break;
+        case Extraction::PenLimit:
+            break;
+        }
+    }
+}
+
+void CBrenvoxView::deletePlot() {
+    if (m_geometry.kind != DocumentKind::Vector)
+        return;
+    const std::vector<SelectionPolygon> polygons =
+        selectionPolygons(m_document.rectangles(), m_document.linePoints(), m_geometry.zoom,
+                          m_selection.contextMenuPoint);
+    PenDrawing drawing = penDrawing();
+    for (const SelectionPolygon& selection : polygons) {
+        if (!selection.hit)
+            continue;
+        if (PenEditor::allPathsInside(drawing.layers.head(), selection.polygon, m_geometry.zoom)) {
+            platform::showMessage(interfaceText(3, 3)); // "非法操作!"
+            continue;
+        }
+        if (m_penEditor.extractPaths(drawing, selection.polygon, m_geometry.zoom) !=
+            Extraction::Taken)
+            continue;
+        m_penEditor.dropExtractedLayer(drawing);
+        m_document.SetModifiedFlag();
+        invalidateDrawing();
+    }
+}
+
+void CBrenvoxView::undoPlot() {
+    if (m_geometry.kind != DocumentKind::Vector || m_penEditor.undoCount() == 0)
+        return;
+    m_selection.polygonBackup.clear();
+    m_document.linePoints().clear();
+    m_document.linePointCounts().clear();
+    m_document.rectangles().clear();
+    PenDrawing drawing = penDrawing();
+    m_penEditor.undo(drawing);
+    m_document.SetModifiedFlag();
+    invalidateDrawing();
 }
 
 void CBrenvoxView::apply(const ToolEffects& effects) {
     if (effects.modified)
         m_document.SetModifiedFlag();
+    if (effects.drawingChanged)
+        ++m_generation;
     if (effects.captureMouse)
         setCapture();
     if (effects.releaseMouse)
@@ -229,7 +321,9 @@ QImage CBrenvoxView::paintedImage() const {
     }
     // Only the areas and the rubber band are painted anew; the copy of the kept image is
     // made here, when the painter detaches it.
-    paintViewOverlay(image, m_geometry, m_drawing.scene(m_document), m_selection, scrollPosition());
+    ViewScene scene = m_drawing.scene(m_document);
+    scene.preview = m_penEditor.preview();
+    paintViewOverlay(image, m_geometry, scene, m_selection, scrollPosition());
     return image;
 }
 

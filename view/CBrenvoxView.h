@@ -12,6 +12,7 @@
 #include "platform/ui/ScrollView.h"
 
 #include <functional>
+#include <optional>
 #include <span>
 
 namespace brenvox {
@@ -35,6 +36,9 @@ public:
     static constexpr int commandRectangleArea = 32779;
     static constexpr int commandLineArea = 32780;
     static constexpr int commandRemoveBlock = 32783;
+    static constexpr int commandAddPen = 32823;
+    static constexpr int commandUndoPlot = 32825;
+    static constexpr int commandDeletePlot = 32826;
     static constexpr int commandAdjustLine = 32795;
     static constexpr int commandGroupSettings = 32797;
     static constexpr int commandAdjustRectangle = 32800;
@@ -93,6 +97,14 @@ public:
     QPoint contextMenuPoint() const { return m_selection.contextMenuPoint; }
     void setContextMenuPoint(QPoint zoomed) { m_selection.contextMenuPoint = zoomed; }
     std::vector<int32_t> blocksAtContextMenuPoint() const;
+
+    // Pen editing of a vector drawing (nothing in other documents). Add pen and Delete take the
+    // paths wholly inside the selection under the context-menu point; Undo puts back the paths
+    // of the newest extraction.
+    void addPen();
+    void deletePlot();
+    void undoPlot();
+    const PenEditor& penEditor() const { return m_penEditor; }
     // Group settings' steps around the sheet: the block filter from the context-menu point
     // (which is then reset to (0, 0)); afterwards the filter is emptied, and a confirmed sheet
     // marks the document modified.
@@ -130,6 +142,8 @@ private:
     ToolContext toolContext();
     void apply(const ToolEffects& effects);
     void registerToolCommands();
+    void registerPenCommands();
+    PenDrawing penDrawing();
     // The context menu at a right-button press.
     void openContextMenu(QPoint client);
 
@@ -139,6 +153,8 @@ private:
     ViewDrawing m_drawing;
     SelectionState m_selection;
     ToolDispatcher m_dispatcher;
+    PenEditor m_penEditor;
+    std::optional<PenDrawing> m_toolPenDrawing; // what the tool context of one event refers to
 
     // The kept picture and layers, and what they were painted for.
     struct BaseKey {

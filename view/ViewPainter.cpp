@@ -288,6 +288,9 @@ QImage paintVectorBase(const ViewGeometry& geometry, const ViewScene& scene, QSi
     return image;
 }
 
+// Dark blue, as a pen list colour (red in the low byte).
+constexpr uint32_t PreviewColour = 0x800000;
+
 void paintVectorOverlay(QImage& image, const ViewGeometry& geometry, const ViewScene& scene,
                         const ViewInteraction& interaction, QPoint scroll) {
     const int margin = VectorMarginPixels;
@@ -298,6 +301,16 @@ void paintVectorOverlay(QImage& image, const ViewGeometry& geometry, const ViewS
     const PixelMapping areaMap{geometry.zoom, double(scroll.x()), double(scroll.y()),
                                double(offset.x()), double(offset.y())};
     drawLineAreas(painter, scene, interaction, areaMap, offset);
+    if (scene.preview) {
+        const std::vector<PenListEntry> darkBlue{{PreviewColour, 0, 0, {}}};
+        ViewScene preview;
+        preview.layers = scene.preview;
+        preview.penList = &darkBlue;
+        const QRect visible(-margin, -margin, image.width() + margin, image.height() + margin);
+        const PixelMapping map{geometry.zoom, double(scroll.x()), double(scroll.y()), 0.0, 0.0};
+        PixelWriter pixels(image, QPoint(margin, margin));
+        drawLayers(painter, pixels, preview, map, visible);
+    }
     if (interaction.tool != ViewTool::Arrow)
         drawRubberBand(painter, interaction, offset);
 }

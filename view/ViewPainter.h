@@ -43,6 +43,8 @@ struct ViewScene {
     const Picture* picture = nullptr;
     std::span<const uint8_t> pixels;
     const Palette* palette = nullptr;
+    // Copies of the paths a drag moves, drawn in dark blue over the areas (vector documents).
+    const PenLayer* preview = nullptr;
 };
 
 // The mouse state that painting shows: the rubber band and a polygon being drawn.
