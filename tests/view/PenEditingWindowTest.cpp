@@ -1,0 +1,172 @@
+// Pen editing in the real view: Add pen, Delete and Undo from the context-menu point, and paths
+// moved by dragging the selection area.
+#include "view/CBrenvoxView.h"
+
+#include "model/RingOps.h"
+#include "params/Startup.h"
+#include "platform/MessageService.h"
+#include "texts/TextTable.h"
+
+#include "support/Drawing.h"
+#include "support/TestSupport.h"
+#include "support/WidgetSupport.h"
+
+#include <QMenu>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace brenvox {
+namespace {
+
+class PenEditingWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::widgetApplication();
+        runStartup();
+        resources = platform::loadResourceSet(QStringLiteral(":/brenvox/resources.json"));
+        ASSERT_TRUE(resources);
+        // Pen 1 a frame, pen 2 two strokes inside it.
+        const std::filesystem::path path = test::makeTempDir("pens") / "drawing.plt";
+        test::writeFile(path, "IN;SP1;PU0,0;PD800,0,800,500,0,500,0,0;PU;"
+                              "SP2;PU100,100;PD200,100;PU300,100;PD400,100;PU;");
+        ASSERT_TRUE(platform::openDocumentFile(document, path.string()));
+        ASSERT_EQ(document.kind(), DocumentKind::Vector);
+        view = std::make_unique<CBrenvoxView>(document, &*resources);
+        view->resize(1000, 700);
+        view->show();
+        view->onInitialUpdate();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        document.SetModifiedFlag(false);
+    }
+
+    QWidget* viewport() { return view->viewport(); }
+    double zoom() const { return view->geometry().zoom; }
+    // The client pixel of a drawing point (scroll position 0).
+    QPoint client(double x, double y) const { return {int(zoom() * x) + 20, int(zoom() * y) + 20}; }
+    // The box of the first path of the layer at `index`.
+    DRect firstPathBox(std::size_t index) {
+        const Path* path = layerAt(view->drawing().layers().head(), index)->paths;
+        return {path->boxMin.x, path->boxMin.y, path->boxMax.x, path->boxMax.y};
+    }
+    void drag(QPoint from, QPoint to) {
+        QTest::mousePress(viewport(), Qt::LeftButton, {}, from);
+        const QPoint d = to - from;
+        const int steps = std::max(1, std::max(std::abs(d.x()), std::abs(d.y())) / 5);
+        for (int i = 1; i <= steps; ++i)
+            QTest::mouseMove(viewport(), from + d * i / steps);
+        QTest::mouseRelease(viewport(), Qt::LeftButton, {}, to);
+    }
+    // A rectangle area around a drawing box, 10 pixels to spare.
+    void selectAround(const DRect& box) {
+        ASSERT_TRUE(view->handleCommand(CBrenvoxView::commandRectangleArea));
+        drag(client(box.left, box.top) - QPoint(10, 10),
+             client(box.right, box.bottom) + QPoint(10, 10));
+        ASSERT_EQ(document.rectangles().size(), 1u);
+    }
+    // The context menu at a right-button press, closed again: the press sets the menu point.
+    void menuAt(QPoint at) {
+        QTest::mousePress(viewport(), Qt::RightButton, {}, at);
+        QTest::mouseRelease(viewport(), Qt::RightButton, {}, at);
+        if (QMenu* menu = view->findChild<QMenu*>(QStringLiteral("136")))
+            menu->close();
+    }
+    std::vector<int> pens() {
+        std::vector<int> result;
+        for (const PenListEntry& entry : view->drawing().penList())
+            result.push_back(entry.pen);
+        return result;
+    }
+
+    std::optional<platform::ResourceSet> resources;
+    CBrenvoxDoc document;
+    std::unique_ptr<CBrenvoxView> view;
+};
+
+TEST_F(PenEditingWindow, AddPenAndUndoFromTheMenuPoint) {
+    platform::RecordingMessageService messages;
+    ASSERT_TRUE(view->handleCommand(CBrenvoxView::commandAddPen));
+    EXPECT_EQ(messages.texts(), QStringList{interfaceText(3, 7)}); // no selection
+    messages.clear();
+
+    const DRect stroke = firstPathBox(1);
+    selectAround(stroke);
+    document.SetModifiedFlag(false);
+    menuAt(client(stroke.left, stroke.top) + QPoint(200, 200)); // outside the area
+    ASSERT_TRUE(view->handleCommand(CBrenvoxView::commandAddPen));
+    EXPECT_EQ(messages.texts(), QStringList{interfaceText(3, 6)});
+    EXPECT_FALSE(document.IsModified());
+    messages.clear();
+
+    menuAt(client(stroke.left, stroke.top));
+    ASSERT_TRUE(view->handleCommand(CBrenvoxView::commandAddPen));
+    EXPECT_EQ(messages.texts(), QStringList{interfaceText(3, 4)});
+    EXPECT_EQ(pens(), (std::vector<int>{1, 2, 257}));
+    EXPECT_TRUE(checkLinks(view->drawing().layers().head()));
+    EXPECT_TRUE(document.IsModified());
+
+    // Undo by its key; the selection goes with it.
+    document.SetModifiedFlag(false);
+    ASSERT_TRUE(view->handleCommand(CBrenvoxView::commandUndoPlot));
+    EXPECT_EQ(pens(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(ringSize(layerAt(view->drawing().layers().head(), 1)->paths), 2u);
+    EXPECT_TRUE(document.rectangles().empty());
+    EXPECT_TRUE(document.IsModified());
+    EXPECT_TRUE(checkLinks(view->drawing().layers().head()));
+}
+
+TEST_F(PenEditingWindow, DeleteRefusesTheWholeDrawingAndTakesPartsOfIt) {
+    platform::RecordingMessageService messages;
+    const DRect frame = firstPathBox(0);
+    selectAround(frame);
+    menuAt(client(frame.left + 50, frame.top + 50));
+    ASSERT_TRUE(view->handleCommand(CBrenvoxView::commandDeletePlot));
+    EXPECT_EQ(messages.texts(), QStringList{interfaceText(3, 3)});
+    EXPECT_EQ(pens(), (std::vector<int>{1, 2}));
+
+    messages.clear();
+    ASSERT_TRUE(view->handleCommand(CBrenvoxView::commandUndoPlot)); // nothing to undo
+    const DRect stroke = firstPathBox(1);
+    selectAround(stroke);
+    document.SetModifiedFlag(false);
+    menuAt(client(stroke.left, stroke.top));
+    ASSERT_TRUE(view->handleCommand(CBrenvoxView::commandDeletePlot));
+    EXPECT_TRUE(messages.texts().isEmpty());
+    EXPECT_EQ(pens(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(ringSize(layerAt(view->drawing().layers().head(), 1)->paths), 1u);
+    EXPECT_TRUE(document.IsModified());
+    ASSERT_TRUE(view->handleCommand(CBrenvoxView::commandUndoPlot));
+    EXPECT_EQ(ringSize(layerAt(view->drawing().layers().head(), 1)->paths), 2u);
+}
+
+TEST_F(PenEditingWindow, DraggingTheAreaMovesItsPathsIntoANewPen) {
+    const DRect stroke = firstPathBox(1);
+    selectAround(stroke);
+    ASSERT_TRUE(view->handleCommand(CBrenvoxView::commandAdjustRectangle));
+    document.SetModifiedFlag(false);
+    const QPoint from = client((stroke.left + stroke.right) / 2, stroke.top);
+    QTest::mousePress(viewport(), Qt::LeftButton, {}, from);
+    // The press picks the preview: copies only, the drawing keeps its paths.
+    ASSERT_NE(view->penEditor().preview(), nullptr);
+    EXPECT_EQ(ringSize(view->penEditor().preview()->paths), 1u);
+    for (int i = 1; i <= 10; ++i)
+        QTest::mouseMove(viewport(), from + QPoint(4 * i, 3 * i));
+    QTest::mouseRelease(viewport(), Qt::LeftButton, {}, from + QPoint(40, 30));
+    EXPECT_EQ(view->penEditor().preview(), nullptr);
+    EXPECT_EQ(pens(), (std::vector<int>{1, 2, 257}));
+    EXPECT_TRUE(document.IsModified());
+    const DRect moved = firstPathBox(2);
+    EXPECT_NEAR(moved.left - stroke.left, int(40 / zoom()), 1.0);
+    EXPECT_NEAR(moved.top - stroke.top, int(30 / zoom()), 1.0);
+    EXPECT_TRUE(checkLinks(view->drawing().layers().head()));
+
+    ASSERT_TRUE(view->handleCommand(CBrenvoxView::commandUndoPlot));
+    EXPECT_EQ(pens(), (std::vector<int>{1, 2}));
+    // The stroke is back at its place, at the end of pen 2's paths.
+    const Path* back = layerAt(view->drawing().layers().head(), 1)->paths->prev;
+    EXPECT_EQ(back->boxMin.x, stroke.left);
+    EXPECT_EQ(back->boxMin.y, stroke.top);
+}
+
+} // namespace
+} // namespace brenvox
