@@ -3,8 +3,10 @@
 
 #include "CAboutDlg.h"
 #include "CChildFrame.h"
+#include "SheetCommands.h"
 #include "ShellRegistration.h"
 #include "document/windows/DxfOptionWindow.h"
+#include "machine/windows/OutputWindow.h"
 #include "params/windows/ImportResolutionWindow.h"
 
 #include "document/BrenvoxDoc.h"
@@ -34,6 +36,7 @@ CBrenvoxApp::CBrenvoxApp(const QString& resourcePath)
         m_resources = std::move(*loaded);
     onCommand(commandFileOpen, [this] { OnFileOpen(); });
     onCommand(commandAbout, [this] { OnAppAbout(); });
+    installGroupSheet();
     onCommand(commandExit, [this] {
         if (m_mainFrame)
             m_mainFrame->close();
@@ -54,6 +57,7 @@ CBrenvoxApp::CBrenvoxApp(const QString& resourcePath)
                                   DxfOptionWindow window(*options, parent);
                                   return window.runModal();
                               });
+    registerMachineDialogWindows(m_services);
 }
 
 CBrenvoxApp::~CBrenvoxApp() {

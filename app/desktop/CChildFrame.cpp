@@ -1,6 +1,9 @@
 // The child frame.
 #include "CChildFrame.h"
 
+#include "OutputCommands.h"
+#include "SheetCommands.h"
+
 #include <QMdiArea>
 
 namespace brenvox {
@@ -14,6 +17,8 @@ CChildFrame::CChildFrame(std::unique_ptr<platform::Document> document, QWidget* 
         });
     }
     onCommand(commandClose, [this] { close(); });
+    registerOutputCommands(*this);
+    registerSheetCommands(*this);
 }
 
 void CChildFrame::onShowWindow() {

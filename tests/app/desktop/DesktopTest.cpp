@@ -14,11 +14,13 @@
 #include "support/WidgetSupport.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QSettings>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -215,6 +217,37 @@ TEST_F(DesktopTest, ASecondDocumentWindowOpensMaximisedAfterTheFirstWasRestored)
     QTRY_VERIFY(b->isMaximized());
     EXPECT_EQ(app.recentFiles(),
               (QStringList{QString::fromStdString(second), QString::fromStdString(first)}));
+}
+
+TEST_F(DesktopTest, EngraveOutputOpensItsDialogOnTheActiveDocument) {
+    const std::string path = plotFile("house.plt", house);
+    CBrenvoxApp app;
+    confirmResolution();
+    ASSERT_TRUE(app.InitInstance({QString::fromStdString(path)}));
+    CMainFrame& frame = *app.brenvoxMainFrame();
+    QAction* engrave = frame.commands().action(32799);
+    ASSERT_NE(engrave, nullptr);
+    EXPECT_EQ(engrave->text(), QStringLiteral("雕刻 输出\tShift_E"));
+    frame.commands().updateAll();
+    EXPECT_TRUE(engrave->isEnabled());
+    QString opened;
+    test::whenModalOpens([&](QWidget& dialog) {
+        opened = dialog.objectName();
+        // The list holds the view's pens, not the emptied pen list of the document.
+        auto* list = dialog.findChild<QComboBox*>(QStringLiteral("1055"));
+        ASSERT_NE(list, nullptr);
+        EXPECT_GT(list->count(), 0);
+        if (auto* exit = dialog.findChild<QAbstractButton*>(QStringLiteral("2")))
+            exit->click();
+    });
+    // Its accelerator Shift+E, as the frame's shortcut fires it.
+    QShortcut* shiftE = nullptr;
+    for (QShortcut* shortcut : frame.findChildren<QShortcut*>())
+        if (shortcut->key() == QKeySequence(QStringLiteral("Shift+E")))
+            shiftE = shortcut;
+    ASSERT_NE(shiftE, nullptr);
+    emit shiftE->activated();
+    EXPECT_EQ(opened, QStringLiteral("144"));
 }
 
 TEST_F(DesktopTest, AFileThatCannotBeOpenedOnTheCommandLineEndsStartUp) {
