@@ -3,6 +3,8 @@
 
 #include "Blocks.h"
 
+#include "params/ImportResolutionDialog.h"
+#include "platform/FileDialogService.h"
 #include "platform/MessageService.h"
 #include "texts/TextTable.h"
 
@@ -20,7 +22,16 @@ CBrenvoxView::GroupSheetRunner& groupSheetRunner() {
     return runner;
 }
 
+CBrenvoxView::ResolutionAsker& importResolutionAsker() {
+    static CBrenvoxView::ResolutionAsker asker = askImportResolution;
+    return asker;
+}
+
 } // namespace
+
+void CBrenvoxView::setImportResolutionAsker(ResolutionAsker asker) {
+    importResolutionAsker() = std::move(asker);
+}
 
 void CBrenvoxView::setGroupSheetRunner(GroupSheetRunner runner) {
     groupSheetRunner() = std::move(runner);
@@ -37,6 +48,7 @@ CBrenvoxView::CBrenvoxView(CBrenvoxDoc& document, const platform::ResourceSet* r
     registerToolCommands();
     registerPenCommands();
     m_dispatcher.add(makePenMoveHandler());
+    m_dispatcher.add(makeImportHandler());
     onCommand(commandRestorePicture, [this] { restorePicture(); });
     onCommand(commandRemoveBlock, [this] { removeBlock(); });
     onCommand(commandGroupSettings, [this] {
@@ -85,7 +97,8 @@ ToolContext CBrenvoxView::toolContext() {
                        clientSize(),
                        {},
                        &m_penEditor,
-                       &*m_toolPenDrawing};
+                       &*m_toolPenDrawing,
+                       &m_import};
 }
 
 PenDrawing CBrenvoxView::penDrawing() {
@@ -103,6 +116,44 @@ void CBrenvoxView::registerPenCommands() {
     onUpdateCommand(commandDeletePlot, vectorOnly);
     onCommand(commandUndoPlot, [this] { undoPlot(); });
     onUpdateCommand(commandUndoPlot, vectorOnly);
+    onCommand(commandImport, [this] { importPlot(); });
+    onUpdateCommand(commandImport, [this](platform::CommandState& state) {
+        state.enabled = m_geometry.kind != DocumentKind::Empty;
+    });
+}
+
+void CBrenvoxView::importPlot() {
+    if (m_geometry.kind == DocumentKind::Empty)
+        return;
+    abandonDrag(AbandonReason::MouseLost);
+    m_selection.tool = ViewTool::Arrow;
+    m_selection.handle = HandleCode::None;
+    platform::OpenFileDialog dialog;
+    dialog.filter = QStringLiteral("PLT (*.plt)|*.plt||");
+    dialog.hideReadOnly = true;
+    const std::optional<platform::FileDialogChoice> choice = platform::askOpenFile(dialog);
+    if (!choice)
+        return;
+    // Plot units become document units: a file of 1016 per inch placed into a document of
+    // 254 per inch is scaled by a quarter.
+    double plotResolution = 1016.0;
+    if (importResolutionAsker())
+        if (const std::optional<int> chosen = importResolutionAsker()(); chosen && *chosen > 0)
+            plotResolution = *chosen;
+    const double documentResolution = m_document.resolution();
+    m_import.scale = documentResolution > 0 ? documentResolution / plotResolution : 1.0;
+    m_import.path = choice->path;
+    m_import.pending = true;
+    setCapture();
+    refreshCursor();
+}
+
+void CBrenvoxView::cancelImport() {
+    if (!m_import.pending)
+        return;
+    m_import.pending = false;
+    releaseCapture();
+    refreshCursor();
 }
 
 void CBrenvoxView::addPen() {
@@ -202,6 +253,15 @@ void CBrenvoxView::apply(const ToolEffects& effects) {
 }
 
 void CBrenvoxView::setTool(ViewTool tool) {
+    cancelImport();
+    if (tool == ViewTool::Arrow && m_import.importedLayer) {
+        // The arrow ends the tie of the imported layer to its rectangle; the layer stays.
+        m_import.importedLayer = false;
+        if (!m_document.rectangles().empty())
+            m_document.rectangles().pop_back();
+        m_document.SetModifiedFlag();
+        viewport()->update();
+    }
     ToolContext context = toolContext();
     m_dispatcher.chooseTool(context, tool);
     apply(context.effects);
@@ -360,9 +420,12 @@ void CBrenvoxView::onMouseMove(QPoint client, Qt::MouseButtons buttons) {
 }
 
 void CBrenvoxView::onLButtonUp(QPoint client, Qt::KeyboardModifiers) {
+    const bool placing = m_import.pending;
     ToolContext context = toolContext();
     m_dispatcher.leftUp(context, client);
     apply(context.effects);
+    if (placing)
+        refreshCursor();
 }
 
 void CBrenvoxView::onRButtonDown(QPoint client) {
@@ -400,6 +463,11 @@ void CBrenvoxView::openContextMenu(QPoint client) {
 }
 
 void CBrenvoxView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && m_import.pending) {
+        cancelImport();
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_Escape &&
         (m_selection.buttonDown || m_selection.polygonInProgress != 0)) {
         abandonDrag(AbandonReason::Escape);
@@ -411,18 +479,25 @@ void CBrenvoxView::keyPressEvent(QKeyEvent* event) {
 
 bool CBrenvoxView::event(QEvent* event) {
     // Another window came to the front (a message box, another program): the mouse is gone.
-    if (event->type() == QEvent::WindowDeactivate && m_selection.buttonDown)
-        abandonDrag(AbandonReason::MouseLost);
+    if (event->type() == QEvent::WindowDeactivate) {
+        if (m_selection.buttonDown)
+            abandonDrag(AbandonReason::MouseLost);
+        // A placement waiting with the mouse captured would keep every other window from it.
+        cancelImport();
+    }
     return platform::ScrollView::event(event);
 }
 
 void CBrenvoxView::hideEvent(QHideEvent* event) {
+    cancelImport();
     if (m_selection.buttonDown)
         abandonDrag(AbandonReason::MouseLost);
     platform::ScrollView::hideEvent(event);
 }
 
 int CBrenvoxView::cursorResourceNumber() const {
+    if (m_import.pending)
+        return cursorImportPlacement;
     const bool adjusting =
         m_selection.tool == ViewTool::AdjustLine || m_selection.tool == ViewTool::AdjustRectangle;
     if (adjusting) {

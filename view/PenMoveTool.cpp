@@ -12,6 +12,10 @@ namespace {
 class PenMoveHandler : public ToolHandler {
 public:
     bool applies(const ToolContext& context) const override {
+        // While an imported layer is tied to its rectangle, dragging that rectangle stretches
+        // the layer instead.
+        if (context.import && context.import->importedLayer)
+            return false;
         return context.kind == DocumentKind::Vector && context.penEditor && context.penDrawing &&
                (context.state.tool == ViewTool::AdjustLine ||
                 context.state.tool == ViewTool::AdjustRectangle);

@@ -1,6 +1,7 @@
 // The view's mouse and timer events, handed to the handlers of the tools in one order.
 #pragma once
 
+#include "ImportPlacement.h"
 #include "PenEditing.h"
 #include "Selection.h"
 #include "ViewGeometry.h"
@@ -54,6 +55,7 @@ struct ToolContext {
     // The pen editing of a vector document's view (null without one).
     PenEditor* penEditor = nullptr;
     PenDrawing* penDrawing = nullptr;
+    ImportState* import = nullptr;
 
     double zoom() const { return geometry.zoom; }
     // A client position in zoomed pixels.
@@ -138,6 +140,8 @@ std::unique_ptr<ToolHandler> makeAdjustRectangleHandler();
 std::unique_ptr<ToolHandler> makeAdjustLineHandler();
 // The vector editing added after them: moving the paths inside a dragged area.
 std::unique_ptr<ToolHandler> makePenMoveHandler();
+// The placement of an imported plot file and the stretching of its layer.
+std::unique_ptr<ToolHandler> makeImportHandler();
 
 // The pointer rule of the drags: a drag follows the pointer only inside the client area. Outside,
 // the first message remembers where the pointer left and stops the auto-scroll; nothing. Inside,
