@@ -4,6 +4,7 @@
 
 #include "model/RingOps.h"
 #include "params/Startup.h"
+#include "platform/FileDialogService.h"
 #include "platform/MessageService.h"
 #include "texts/TextTable.h"
 
@@ -11,6 +12,7 @@
 #include "support/TestSupport.h"
 #include "support/WidgetSupport.h"
 
+#include <QApplication>
 #include <QMenu>
 #include <QTest>
 
@@ -166,6 +168,77 @@ TEST_F(PenEditingWindow, DraggingTheAreaMovesItsPathsIntoANewPen) {
     const Path* back = layerAt(view->drawing().layers().head(), 1)->paths->prev;
     EXPECT_EQ(back->boxMin.x, stroke.left);
     EXPECT_EQ(back->boxMin.y, stroke.top);
+}
+
+} // namespace
+} // namespace brenvox
+
+namespace brenvox {
+namespace {
+
+TEST_F(PenEditingWindow, ImportPlacesAPlotFileWhereTheOperatorClicks) {
+    const std::filesystem::path plot = test::makeTempDir("import") / "part.plt";
+    test::writeFile(plot, "IN;SP1;PU0,0;PD100,0,100,50;PU;SP3;PU0,50;PD50,50;PU;");
+    CBrenvoxView::setImportResolutionAsker([] { return std::optional<int>(1016); });
+    platform::ScriptedFileDialogService files;
+    files.answer(platform::FileDialogChoice{plot.string(), 0});
+    files.answer(platform::FileDialogChoice{plot.string(), 0});
+    files.answer(std::nullopt);
+    files.answer(platform::FileDialogChoice{plot.string(), 0});
+
+    // Escape cancels the waiting placement.
+    ASSERT_TRUE(view->handleCommand(CBrenvoxView::commandImport));
+    ASSERT_EQ(files.askedOpen().size(), 1u);
+    EXPECT_EQ(files.askedOpen()[0].filter, QStringLiteral("PLT (*.plt)|*.plt||"));
+    EXPECT_TRUE(view->importState().pending);
+    EXPECT_EQ(view->cursorResourceNumber(), CBrenvoxView::cursorImportPlacement);
+    QTest::keyClick(view.get(), Qt::Key_Escape);
+    EXPECT_FALSE(view->importState().pending);
+    EXPECT_FALSE(document.IsModified());
+
+    ASSERT_TRUE(view->handleCommand(CBrenvoxView::commandImport));
+    QTest::mouseClick(viewport(), Qt::LeftButton, {}, {300, 200});
+    EXPECT_FALSE(view->importState().pending);
+    EXPECT_EQ(pens(), (std::vector<int>{1, 2, 357}));
+    EXPECT_EQ(view->drawing().penList().back().colour, 0xff0000u);
+    EXPECT_EQ(view->tool(), ViewTool::AdjustRectangle);
+    EXPECT_TRUE(document.IsModified());
+    EXPECT_TRUE(checkLinks(view->drawing().layers().head()));
+    PenLayer* imported = ringLast(view->drawing().layers().head());
+    EXPECT_EQ(ringSize(imported->paths), 2u); // both pens of the file in one layer
+    const double z = zoom();
+    EXPECT_NEAR(imported->paths->boxMin.x, 300 / z, 1e-9);
+    ASSERT_EQ(document.rectangles().size(), 1u);
+    const DRect area = document.rectangles().back();
+    EXPECT_NEAR(area.left, 300 / z + 20 / z, 1e-9);
+    EXPECT_NEAR(area.right - area.left, 100, 1e-9);
+
+    // The bottom-right handle stretches the imported layer with its rectangle.
+    const QPoint corner(int(z * area.right) - 1, int(z * area.bottom) - 1);
+    drag(corner, corner + QPoint(40, 20));
+    const DRect stretched = document.rectangles().back();
+    EXPECT_GT(stretched.right, area.right);
+    PenLayer* layer = ringLast(view->drawing().layers().head());
+    double maxX = 0;
+    for (const Path& path : ringOf(layer->paths))
+        maxX = std::max(maxX, path.boxMax.x);
+    EXPECT_NEAR(maxX, stretched.right - 20 / z, 1e-6);
+
+    // The arrow ends the tie: the rectangle goes, the layer stays.
+    ASSERT_TRUE(view->handleCommand(CBrenvoxView::commandArrow));
+    EXPECT_TRUE(document.rectangles().empty());
+    EXPECT_FALSE(view->importState().importedLayer);
+    EXPECT_EQ(pens(), (std::vector<int>{1, 2, 357}));
+
+    ASSERT_TRUE(view->handleCommand(CBrenvoxView::commandImport)); // cancelled dialog
+    EXPECT_FALSE(view->importState().pending);
+    // Another window coming up releases a waiting placement.
+    ASSERT_TRUE(view->handleCommand(CBrenvoxView::commandImport));
+    EXPECT_TRUE(view->importState().pending);
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(view.get(), &deactivate);
+    EXPECT_FALSE(view->importState().pending);
+    CBrenvoxView::setImportResolutionAsker({});
 }
 
 } // namespace
