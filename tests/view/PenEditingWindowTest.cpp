@@ -8,6 +8,7 @@
 #include "platform/MessageService.h"
 #include "texts/TextTable.h"
 
+#include "support/BmpFiles.h"
 #include "support/Drawing.h"
 #include "support/TestSupport.h"
 #include "support/WidgetSupport.h"
@@ -238,6 +239,59 @@ TEST_F(PenEditingWindow, ImportPlacesAPlotFileWhereTheOperatorClicks) {
     QEvent deactivate(QEvent::WindowDeactivate);
     QApplication::sendEvent(view.get(), &deactivate);
     EXPECT_FALSE(view->importState().pending);
+    CBrenvoxView::setImportResolutionAsker({});
+}
+
+} // namespace
+} // namespace brenvox
+
+namespace brenvox {
+namespace {
+
+TEST(ImportWindow, AnImportOverAPictureFitsItAndSavingSaysItIsNotKept) {
+    test::widgetApplication();
+    runStartup();
+    std::optional<platform::ResourceSet> resources =
+        platform::loadResourceSet(QStringLiteral(":/brenvox/resources.json"));
+    ASSERT_TRUE(resources);
+    test::BmpFields fields;
+    fields.width = 300;
+    fields.height = 200;
+    fields.palette = {{0, 0, 0, 0}, {255, 255, 255, 0}};
+    fields.rows.assign(200, std::vector<uint8_t>(300, 1));
+    const std::filesystem::path dir = test::makeTempDir("import");
+    test::writeFile(dir / "picture.bmp", test::makeBmp(fields));
+    test::writeFile(dir / "wide.plt", "IN;SP1;PU0,0;PD2000,0,2000,500;PU;");
+    CBrenvoxDoc document;
+    ASSERT_TRUE(platform::openDocumentFile(document, (dir / "picture.bmp").string()));
+    CBrenvoxView view(document, &*resources);
+    view.resize(600, 400);
+    view.show();
+    view.onInitialUpdate();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    CBrenvoxView::setImportResolutionAsker([] { return std::optional<int>(); });
+    platform::ScriptedFileDialogService files;
+    files.answer(platform::FileDialogChoice{(dir / "wide.plt").string(), 0});
+    ASSERT_TRUE(view.handleCommand(CBrenvoxView::commandImport));
+    // The picture is drawn at its pixels' scale: clicks beside it leave the placement waiting.
+    const double z = view.geometry().zoom;
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, {int(z * 300) + 5, 10});
+    EXPECT_TRUE(view.importState().pending);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, {0, 0});
+    EXPECT_FALSE(view.importState().pending);
+    ASSERT_EQ(document.rectangles().size(), 1u);
+    // The picture's 300 pixels hold the file's 2000 units, at its own scale (1016 per inch
+    // of a file into a picture of its resolution).
+    const DRect area = document.rectangles().back();
+    EXPECT_LE(area.right, 300.0);
+    EXPECT_EQ(view.drawing().penList().back().pen, 257);
+    EXPECT_TRUE(checkLinks(view.drawing().layers().head()));
+
+    platform::RecordingMessageService messages;
+    files.answer(std::nullopt);
+    EXPECT_EQ(document.OnFileSave(), SaveResult::Cancelled);
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts()[0].contains(QStringLiteral("not saved")));
     CBrenvoxView::setImportResolutionAsker({});
 }
 
