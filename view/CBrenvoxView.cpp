@@ -49,6 +49,7 @@ CBrenvoxView::CBrenvoxView(CBrenvoxDoc& document, const platform::ResourceSet* r
     registerPenCommands();
     m_dispatcher.add(makePenMoveHandler());
     m_dispatcher.add(makeImportHandler());
+    m_dispatcher.add(makeRotationHandler());
     onCommand(commandRestorePicture, [this] { restorePicture(); });
     onCommand(commandRemoveBlock, [this] { removeBlock(); });
     onCommand(commandGroupSettings, [this] {
@@ -98,7 +99,8 @@ ToolContext CBrenvoxView::toolContext() {
                        {},
                        &m_penEditor,
                        &*m_toolPenDrawing,
-                       &m_import};
+                       &m_import,
+                       &m_rotation};
 }
 
 PenDrawing CBrenvoxView::penDrawing() {
@@ -126,6 +128,7 @@ void CBrenvoxView::importPlot() {
     if (m_geometry.kind == DocumentKind::Empty)
         return;
     abandonDrag(AbandonReason::MouseLost);
+    m_rotation.shown = false;
     m_selection.tool = ViewTool::Arrow;
     m_selection.handle = HandleCode::None;
     platform::OpenFileDialog dialog;
@@ -217,6 +220,7 @@ void CBrenvoxView::undoPlot() {
     m_document.linePoints().clear();
     m_document.linePointCounts().clear();
     m_document.rectangles().clear();
+    m_rotation.shown = false;
     PenDrawing drawing = penDrawing();
     m_penEditor.undo(drawing);
     m_document.SetModifiedFlag();
@@ -265,6 +269,20 @@ void CBrenvoxView::setTool(ViewTool tool) {
     ToolContext context = toolContext();
     m_dispatcher.chooseTool(context, tool);
     apply(context.effects);
+    m_rotation.shown = false;
+    if (m_geometry.kind == DocumentKind::Vector) {
+        if (tool == ViewTool::Arrow) {
+            // A rectangle area becomes the four-point line area that the arrow rotates.
+            const bool hadRectangle = !m_document.rectangles().empty();
+            areaToLineArea(m_document.rectangles(), m_document.linePoints(),
+                           m_document.linePointCounts(), m_selection.polygonBackup);
+            if (hadRectangle)
+                m_document.SetModifiedFlag();
+        } else {
+            m_rotation.rectangle = {};
+        }
+        viewport()->update();
+    }
     refreshCursor();
 }
 
@@ -383,6 +401,10 @@ QImage CBrenvoxView::paintedImage() const {
     // made here, when the painter detaches it.
     ViewScene scene = m_drawing.scene(m_document);
     scene.preview = m_penEditor.preview();
+    if (m_rotation.shown) {
+        scene.rotationRectangle = &m_rotation.rectangle;
+        scene.rotationCentre = &m_rotation.centre;
+    }
     paintViewOverlay(image, m_geometry, scene, m_selection, scrollPosition());
     return image;
 }
@@ -433,6 +455,7 @@ void CBrenvoxView::onRButtonDown(QPoint client) {
     m_dispatcher.rightDown(context, client);
     apply(context.effects);
     if (context.effects.openContextMenu) {
+        m_rotation.shown = false;
         refreshCursor();
         openContextMenu(client);
     }
@@ -498,6 +521,17 @@ void CBrenvoxView::hideEvent(QHideEvent* event) {
 int CBrenvoxView::cursorResourceNumber() const {
     if (m_import.pending)
         return cursorImportPlacement;
+    if (m_selection.tool == ViewTool::Arrow && m_geometry.kind == DocumentKind::Vector) {
+        if (m_rotation.centreGrabbed)
+            return CursorRotationCentre;
+        if (m_rotation.cornerGrabbed)
+            return CursorRotationCorner;
+        const QPoint at = m_hover + scrollPosition();
+        if (m_rotation.shown && inCentreMark(m_rotation, m_geometry.zoom, at))
+            return CursorRotationCentre;
+        if (m_rotation.shown && inCornerMark(m_rotation, m_geometry.zoom, at))
+            return CursorRotationCorner;
+    }
     const bool adjusting =
         m_selection.tool == ViewTool::AdjustLine || m_selection.tool == ViewTool::AdjustRectangle;
     if (adjusting) {
@@ -538,7 +572,8 @@ int CBrenvoxView::cursorResourceNumber() const {
     return 0;
 }
 
-QCursor CBrenvoxView::cursorAt(QPoint) const {
+QCursor CBrenvoxView::cursorAt(QPoint client) const {
+    m_hover = client;
     const int number = cursorResourceNumber();
     if (number == 0 || !m_resources)
         return QCursor(Qt::ArrowCursor);

@@ -118,6 +118,7 @@ public:
     void importPlot();
     void cancelImport();
     const ImportState& importState() const { return m_import; }
+    const RotationOverlay& rotationOverlay() const { return m_rotation; }
     // Group settings' steps around the sheet: the block filter from the context-menu point
     // (which is then reset to (0, 0)); afterwards the filter is emptied, and a confirmed sheet
     // marks the document modified.
@@ -168,6 +169,8 @@ private:
     ToolDispatcher m_dispatcher;
     PenEditor m_penEditor;
     ImportState m_import;
+    RotationOverlay m_rotation;
+    mutable QPoint m_hover;                     // the client position the cursor was last asked for
     std::optional<PenDrawing> m_toolPenDrawing; // what the tool context of one event refers to
 
     // The kept picture and layers, and what they were painted for.

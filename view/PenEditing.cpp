@@ -344,6 +344,12 @@ void PenEditor::placePreview(double dx, double dy) {
     }
 }
 
+void PenEditor::setPreview(const PenLayer* layer) {
+    freePreview();
+    if (layer)
+        copyLayer(*layer, m_preview.headRef());
+}
+
 void PenEditor::freePreview() {
     m_preview.reset();
     m_previewShift = {};

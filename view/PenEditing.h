@@ -124,6 +124,8 @@ public:
     // Moves the preview so that it lies (dx, dy) from where it was picked.
     void placePreview(double dx, double dy);
     void freePreview();
+    // Makes the preview a copy of `layer` (a ring of one layer), placed where it lies.
+    void setPreview(const PenLayer* layer);
     const PenLayer* preview() const { return m_preview.head(); }
 
 private:

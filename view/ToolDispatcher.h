@@ -3,6 +3,7 @@
 
 #include "ImportPlacement.h"
 #include "PenEditing.h"
+#include "Rotation.h"
 #include "Selection.h"
 #include "ViewGeometry.h"
 
@@ -56,6 +57,7 @@ struct ToolContext {
     PenEditor* penEditor = nullptr;
     PenDrawing* penDrawing = nullptr;
     ImportState* import = nullptr;
+    RotationOverlay* rotation = nullptr;
 
     double zoom() const { return geometry.zoom; }
     // A client position in zoomed pixels.
@@ -142,6 +144,8 @@ std::unique_ptr<ToolHandler> makeAdjustLineHandler();
 std::unique_ptr<ToolHandler> makePenMoveHandler();
 // The placement of an imported plot file and the stretching of its layer.
 std::unique_ptr<ToolHandler> makeImportHandler();
+// The rotation of the paths inside the line area with the arrow tool.
+std::unique_ptr<ToolHandler> makeRotationHandler();
 
 // The pointer rule of the drags: a drag follows the pointer only inside the client area. Outside,
 // the first message remembers where the pointer left and stops the auto-scroll; nothing. Inside,
