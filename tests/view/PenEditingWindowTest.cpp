@@ -297,3 +297,50 @@ TEST(ImportWindow, AnImportOverAPictureFitsItAndSavingSaysItIsNotKept) {
 
 } // namespace
 } // namespace brenvox
+
+namespace brenvox {
+namespace {
+
+TEST_F(PenEditingWindow, TheArrowRotatesThePathsInsideTheAreaByACornerMark) {
+    const DRect stroke = firstPathBox(1);
+    selectAround(stroke);
+    ASSERT_TRUE(view->handleCommand(CBrenvoxView::commandArrow));
+    EXPECT_TRUE(document.rectangles().empty());
+    ASSERT_EQ(document.linePointCounts(), (std::vector<int32_t>{4}));
+    const double z = zoom();
+    const DPoint topLeft = document.linePoints()[0];
+    const DPoint bottomRight = document.linePoints()[2];
+    const QPoint middle(int(z * (topLeft.x + bottomRight.x) / 2),
+                        int(z * (topLeft.y + bottomRight.y) / 2));
+    QTest::mouseClick(viewport(), Qt::LeftButton, {}, middle + QPoint(20, 0));
+    ASSERT_TRUE(view->rotationOverlay().shown);
+    const DPoint c = view->rotationOverlay().centre;
+    const QPoint centre(int(z * c.x), int(z * c.y));
+
+    const QPoint a(int(z * topLeft.x) + 3, int(z * topLeft.y) + 3);
+    const QPoint b = centre + QPoint(centre.y() - a.y(), a.x() - centre.x());
+    document.SetModifiedFlag(false);
+    QTest::mousePress(viewport(), Qt::LeftButton, {}, a);
+    EXPECT_EQ(view->cursorResourceNumber(), 255);
+    ASSERT_NE(view->penEditor().preview(), nullptr);
+    QTest::mouseMove(viewport(), (a + b) / 2);
+    QTest::mouseMove(viewport(), b);
+    QTest::mouseRelease(viewport(), Qt::LeftButton, {}, b);
+    EXPECT_EQ(pens(), (std::vector<int>{1, 2, 257}));
+    EXPECT_TRUE(document.IsModified());
+    EXPECT_TRUE(view->rotationOverlay().shown);
+    // The stroke now stands upright.
+    const DRect turned = firstPathBox(2);
+    EXPECT_NEAR(turned.right - turned.left, 0, 1.0);
+    EXPECT_NEAR(turned.bottom - turned.top, stroke.right - stroke.left, 2.0);
+    EXPECT_TRUE(checkLinks(view->drawing().layers().head()));
+    view->paintedImage(); // the marks paint
+
+    ASSERT_TRUE(view->handleCommand(CBrenvoxView::commandUndoPlot));
+    EXPECT_EQ(pens(), (std::vector<int>{1, 2}));
+    EXPECT_FALSE(view->rotationOverlay().shown);
+    EXPECT_TRUE(document.linePoints().empty());
+}
+
+} // namespace
+} // namespace brenvox
