@@ -191,6 +191,11 @@ std::optional<std::vector<uint8_t>> CBrenvoxDoc::bitmapFileBytes() const {
 SaveResult CBrenvoxDoc::OnFileSave() {
     if (!OnUpdateFileSave() || !m_params)
         return SaveResult::Disabled;
+    // A picture document's file keeps the picture and its areas only: plot layers imported
+    // over the picture would be lost without a word.
+    if (m_kind == DocumentKind::Bitmap && workingDrawing().workingLayers())
+        platform::showMessage(
+            QStringLiteral("The imported plot layers are not saved with a picture."));
     platform::SaveFileDialog dialog;
     dialog.filter = m_kind == DocumentKind::Bitmap ? bitmapSaveFilter : vectorSaveFilter;
     dialog.hideReadOnly = true;

@@ -5,6 +5,11 @@
 #include "ContextMenuPopup.h"
 #include "ViewPrintDialogs.h"
 
+#include "params/ImportResolutionDialog.h"
+#include "platform/FileDialogService.h"
+#include "platform/MessageService.h"
+#include "texts/TextTable.h"
+
 #include <QEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -18,7 +23,16 @@ CBrenvoxView::GroupSheetRunner& groupSheetRunner() {
     return runner;
 }
 
+CBrenvoxView::ResolutionAsker& importResolutionAsker() {
+    static CBrenvoxView::ResolutionAsker asker = askImportResolution;
+    return asker;
+}
+
 } // namespace
+
+void CBrenvoxView::setImportResolutionAsker(ResolutionAsker asker) {
+    importResolutionAsker() = std::move(asker);
+}
 
 void CBrenvoxView::setGroupSheetRunner(GroupSheetRunner runner) {
     groupSheetRunner() = std::move(runner);
@@ -33,6 +47,10 @@ CBrenvoxView::CBrenvoxView(CBrenvoxDoc& document, const platform::ResourceSet* r
     // Escape reaches the view, which takes the focus at a press.
     setFocusPolicy(Qt::StrongFocus);
     registerToolCommands();
+    registerPenCommands();
+    m_dispatcher.add(makePenMoveHandler());
+    m_dispatcher.add(makeImportHandler());
+    m_dispatcher.add(makeRotationHandler());
     onCommand(commandRestorePicture, [this] { restorePicture(); });
     onCommand(commandRemoveBlock, [this] { removeBlock(); });
     onCommand(commandGroupSettings, [this] {
@@ -68,6 +86,7 @@ void CBrenvoxView::registerToolCommands() {
 }
 
 ToolContext CBrenvoxView::toolContext() {
+    m_toolPenDrawing.emplace(penDrawing());
     return ToolContext{m_geometry.kind,
                        m_geometry,
                        m_selection,
@@ -77,12 +96,142 @@ ToolContext CBrenvoxView::toolContext() {
                        m_drawing.groups(),
                        scrollPosition(),
                        clientSize(),
-                       {}};
+                       {},
+                       &m_penEditor,
+                       &*m_toolPenDrawing,
+                       &m_import,
+                       &m_rotation};
+}
+
+PenDrawing CBrenvoxView::penDrawing() {
+    return PenDrawing{m_drawing.layers(), m_drawing.penList(), m_drawing.params(),
+                      m_document.params(), m_document.resolution()};
+}
+
+void CBrenvoxView::registerPenCommands() {
+    const auto vectorOnly = [this](platform::CommandState& state) {
+        state.enabled = m_geometry.kind == DocumentKind::Vector;
+    };
+    onCommand(commandAddPen, [this] { addPen(); });
+    onUpdateCommand(commandAddPen, vectorOnly);
+    onCommand(commandDeletePlot, [this] { deletePlot(); });
+    onUpdateCommand(commandDeletePlot, vectorOnly);
+    onCommand(commandUndoPlot, [this] { undoPlot(); });
+    onUpdateCommand(commandUndoPlot, vectorOnly);
+    onCommand(commandImport, [this] { importPlot(); });
+    onUpdateCommand(commandImport, [this](platform::CommandState& state) {
+        state.enabled = m_geometry.kind != DocumentKind::Empty;
+    });
+}
+
+void CBrenvoxView::importPlot() {
+    if (m_geometry.kind == DocumentKind::Empty)
+        return;
+    abandonDrag(AbandonReason::MouseLost);
+    m_rotation.shown = false;
+    m_selection.tool = ViewTool::Arrow;
+    m_selection.handle = HandleCode::None;
+    platform::OpenFileDialog dialog;
+    dialog.filter = QStringLiteral("PLT (*.plt)|*.plt||");
+    dialog.hideReadOnly = true;
+    const std::optional<platform::FileDialogChoice> choice = platform::askOpenFile(dialog);
+    if (!choice)
+        return;
+    // Plot units become document units: a file of 1016 per inch placed into a document of
+    // 254 per inch is scaled by a quarter.
+    double plotResolution = 1016.0;
+    if (importResolutionAsker())
+        if (const std::optional<int> chosen = importResolutionAsker()(); chosen && *chosen > 0)
+            plotResolution = *chosen;
+    const double documentResolution = m_document.resolution();
+    m_import.scale = documentResolution > 0 ? documentResolution / plotResolution : 1.0;
+    m_import.path = choice->path;
+    m_import.pending = true;
+    setCapture();
+    refreshCursor();
+}
+
+void CBrenvoxView::cancelImport() {
+    if (!m_import.pending)
+        return;
+    m_import.pending = false;
+    releaseCapture();
+    refreshCursor();
+}
+
+void CBrenvoxView::addPen() {
+    if (m_geometry.kind != DocumentKind::Vector)
+        return;
+    const std::vector<SelectionPolygon> polygons =
+        selectionPolygons(m_document.rectangles(), m_document.linePoints(), m_geometry.zoom,
+                          m_selection.contextMenuPoint);
+    if (polygons.empty()) {
+        platform::showMessage(interfaceText(3, 7)); // "请选择区域!"
+        return;
+    }
+    PenDrawing drawing = penDrawing();
+    for (const SelectionPolygon& selection : polygons) {
+        if (!selection.hit) {
+            platform::showMessage(interfaceText(3, 6)); // "鼠标必须点中已选择的区域!"
+            continue;
+        }
+        switch (m_penEditor.extractPaths(drawing, selection.polygon, m_geometry.zoom)) {
+        case Extraction::Taken:
+            m_document.SetModifiedFlag();
+            invalidateDrawing();
+            platform::showMessage(interfaceText(3, 4)); // "增加笔号成功."
+            break;
+        case Extraction::NothingInside:
+            platform::showMessage(interfaceText(3, 5)); // "所选区域里未包含PLT中完整的区域!"
+            break;
+        case Extraction::PenLimit:
+            break;
+        }
+    }
+}
+
+void CBrenvoxView::deletePlot() {
+    if (m_geometry.kind != DocumentKind::Vector)
+        return;
+    const std::vector<SelectionPolygon> polygons =
+        selectionPolygons(m_document.rectangles(), m_document.linePoints(), m_geometry.zoom,
+                          m_selection.contextMenuPoint);
+    PenDrawing drawing = penDrawing();
+    for (const SelectionPolygon& selection : polygons) {
+        if (!selection.hit)
+            continue;
+        if (PenEditor::allPathsInside(drawing.layers.head(), selection.polygon, m_geometry.zoom)) {
+            platform::showMessage(interfaceText(3, 3)); // "非法操作!"
+            continue;
+        }
+        if (m_penEditor.extractPaths(drawing, selection.polygon, m_geometry.zoom) !=
+            Extraction::Taken)
+            continue;
+        m_penEditor.dropExtractedLayer(drawing);
+        m_document.SetModifiedFlag();
+        invalidateDrawing();
+    }
+}
+
+void CBrenvoxView::undoPlot() {
+    if (m_geometry.kind != DocumentKind::Vector || m_penEditor.undoCount() == 0)
+        return;
+    m_selection.polygonBackup.clear();
+    m_document.linePoints().clear();
+    m_document.linePointCounts().clear();
+    m_document.rectangles().clear();
+    m_rotation.shown = false;
+    PenDrawing drawing = penDrawing();
+    m_penEditor.undo(drawing);
+    m_document.SetModifiedFlag();
+    invalidateDrawing();
 }
 
 void CBrenvoxView::apply(const ToolEffects& effects) {
     if (effects.modified)
         m_document.SetModifiedFlag();
+    if (effects.drawingChanged)
+        ++m_generation;
     if (effects.captureMouse)
         setCapture();
     if (effects.releaseMouse)
@@ -108,9 +257,32 @@ void CBrenvoxView::apply(const ToolEffects& effects) {
 }
 
 void CBrenvoxView::setTool(ViewTool tool) {
+    cancelImport();
+    if (tool == ViewTool::Arrow && m_import.importedLayer) {
+        // The arrow ends the tie of the imported layer to its rectangle; the layer stays.
+        m_import.importedLayer = false;
+        if (!m_document.rectangles().empty())
+            m_document.rectangles().pop_back();
+        m_document.SetModifiedFlag();
+        viewport()->update();
+    }
     ToolContext context = toolContext();
     m_dispatcher.chooseTool(context, tool);
     apply(context.effects);
+    m_rotation.shown = false;
+    if (m_geometry.kind == DocumentKind::Vector) {
+        if (tool == ViewTool::Arrow) {
+            // A rectangle area becomes the four-point line area that the arrow rotates.
+            const bool hadRectangle = !m_document.rectangles().empty();
+            areaToLineArea(m_document.rectangles(), m_document.linePoints(),
+                           m_document.linePointCounts(), m_selection.polygonBackup);
+            if (hadRectangle)
+                m_document.SetModifiedFlag();
+        } else {
+            m_rotation.rectangle = {};
+        }
+        viewport()->update();
+    }
     refreshCursor();
 }
 
@@ -227,7 +399,13 @@ QImage CBrenvoxView::paintedImage() const {
     }
     // Only the areas and the rubber band are painted anew; the copy of the kept image is
     // made here, when the painter detaches it.
-    paintViewOverlay(image, m_geometry, m_drawing.scene(m_document), m_selection, scrollPosition());
+    ViewScene scene = m_drawing.scene(m_document);
+    scene.preview = m_penEditor.preview();
+    if (m_rotation.shown) {
+        scene.rotationRectangle = &m_rotation.rectangle;
+        scene.rotationCentre = &m_rotation.centre;
+    }
+    paintViewOverlay(image, m_geometry, scene, m_selection, scrollPosition());
     return image;
 }
 
@@ -264,9 +442,12 @@ void CBrenvoxView::onMouseMove(QPoint client, Qt::MouseButtons buttons) {
 }
 
 void CBrenvoxView::onLButtonUp(QPoint client, Qt::KeyboardModifiers) {
+    const bool placing = m_import.pending;
     ToolContext context = toolContext();
     m_dispatcher.leftUp(context, client);
     apply(context.effects);
+    if (placing)
+        refreshCursor();
 }
 
 void CBrenvoxView::onRButtonDown(QPoint client) {
@@ -274,6 +455,7 @@ void CBrenvoxView::onRButtonDown(QPoint client) {
     m_dispatcher.rightDown(context, client);
     apply(context.effects);
     if (context.effects.openContextMenu) {
+        m_rotation.shown = false;
         refreshCursor();
         openContextMenu(client);
     }
@@ -290,6 +472,11 @@ void CBrenvoxView::openContextMenu(QPoint client) {
 }
 
 void CBrenvoxView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && m_import.pending) {
+        cancelImport();
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_Escape &&
         (m_selection.buttonDown || m_selection.polygonInProgress != 0)) {
         abandonDrag(AbandonReason::Escape);
@@ -301,18 +488,36 @@ void CBrenvoxView::keyPressEvent(QKeyEvent* event) {
 
 bool CBrenvoxView::event(QEvent* event) {
     // Another window came to the front (a message box, another program): the mouse is gone.
-    if (event->type() == QEvent::WindowDeactivate && m_selection.buttonDown)
-        abandonDrag(AbandonReason::MouseLost);
+    if (event->type() == QEvent::WindowDeactivate) {
+        if (m_selection.buttonDown)
+            abandonDrag(AbandonReason::MouseLost);
+        // A placement waiting with the mouse captured would keep every other window from it.
+        cancelImport();
+    }
     return platform::ScrollView::event(event);
 }
 
 void CBrenvoxView::hideEvent(QHideEvent* event) {
+    cancelImport();
     if (m_selection.buttonDown)
         abandonDrag(AbandonReason::MouseLost);
     platform::ScrollView::hideEvent(event);
 }
 
 int CBrenvoxView::cursorResourceNumber() const {
+    if (m_import.pending)
+        return cursorImportPlacement;
+    if (m_selection.tool == ViewTool::Arrow && m_geometry.kind == DocumentKind::Vector) {
+        if (m_rotation.centreGrabbed)
+            return CursorRotationCentre;
+        if (m_rotation.cornerGrabbed)
+            return CursorRotationCorner;
+        const QPoint at = m_hover + scrollPosition();
+        if (m_rotation.shown && inCentreMark(m_rotation, m_geometry.zoom, at))
+            return CursorRotationCentre;
+        if (m_rotation.shown && inCornerMark(m_rotation, m_geometry.zoom, at))
+            return CursorRotationCorner;
+    }
     const bool adjusting =
         m_selection.tool == ViewTool::AdjustLine || m_selection.tool == ViewTool::AdjustRectangle;
     if (adjusting) {
@@ -353,7 +558,8 @@ int CBrenvoxView::cursorResourceNumber() const {
     return 0;
 }
 
-QCursor CBrenvoxView::cursorAt(QPoint) const {
+QCursor CBrenvoxView::cursorAt(QPoint client) const {
+    m_hover = client;
     const int number = cursorResourceNumber();
     if (number == 0 || !m_resources)
         return QCursor(Qt::ArrowCursor);

@@ -12,6 +12,7 @@
 #include "platform/ui/ScrollView.h"
 
 #include <functional>
+#include <optional>
 #include <span>
 
 namespace brenvox {
@@ -35,6 +36,10 @@ public:
     static constexpr int commandRectangleArea = 32779;
     static constexpr int commandLineArea = 32780;
     static constexpr int commandRemoveBlock = 32783;
+    static constexpr int commandAddPen = 32823;
+    static constexpr int commandUndoPlot = 32825;
+    static constexpr int commandDeletePlot = 32826;
+    static constexpr int commandImport = 32835;
     static constexpr int commandAdjustLine = 32795;
     static constexpr int commandGroupSettings = 32797;
     static constexpr int commandAdjustRectangle = 32800;
@@ -58,6 +63,7 @@ public:
     static constexpr int cursorRectangleArea = 228;
     static constexpr int cursorAdjustLine = 229;
     static constexpr int cursorAdjustRectangle = 230;
+    static constexpr int cursorImportPlacement = 268;
 
     // What runs the group sheet modally for the blocks of the filter (empty: every block). The
     // sheet commits to or reverts the view's working table and block-to-group list itself and
@@ -65,6 +71,11 @@ public:
     // stays disabled.
     using GroupSheetRunner = std::function<bool(CBrenvoxView& view, std::span<const int32_t>)>;
     static void setGroupSheetRunner(GroupSheetRunner runner);
+    // What asks the plot resolution of an imported file (as opening asks it): the chosen
+    // units per inch, nothing when cancelled (the file then counts as 1016 per inch). The
+    // import resolution dialog unless replaced.
+    using ResolutionAsker = std::function<std::optional<int>()>;
+    static void setImportResolutionAsker(ResolutionAsker asker);
 
     // `resources` gives the cursors; it may be null (every cursor is then the arrow).
     CBrenvoxView(CBrenvoxDoc& document, const platform::ResourceSet* resources,
@@ -93,6 +104,21 @@ public:
     QPoint contextMenuPoint() const { return m_selection.contextMenuPoint; }
     void setContextMenuPoint(QPoint zoomed) { m_selection.contextMenuPoint = zoomed; }
     std::vector<int32_t> blocksAtContextMenuPoint() const;
+
+    // Pen editing of a vector drawing (nothing in other documents). Add pen and Delete take the
+    // paths wholly inside the selection under the context-menu point; Undo puts back the paths
+    // of the newest extraction.
+    void addPen();
+    void deletePlot();
+    void undoPlot();
+    const PenEditor& penEditor() const { return m_penEditor; }
+
+    // Import: a plot file chosen in the file dialog waits, with the mouse captured, for the
+    // click that places it as a new layer. Escape, or the window losing the mouse, cancels.
+    void importPlot();
+    void cancelImport();
+    const ImportState& importState() const { return m_import; }
+    const RotationOverlay& rotationOverlay() const { return m_rotation; }
     // Group settings' steps around the sheet: the block filter from the context-menu point
     // (which is then reset to (0, 0)); afterwards the filter is emptied, and a confirmed sheet
     // marks the document modified.
@@ -130,6 +156,8 @@ private:
     ToolContext toolContext();
     void apply(const ToolEffects& effects);
     void registerToolCommands();
+    void registerPenCommands();
+    PenDrawing penDrawing();
     // The context menu at a right-button press.
     void openContextMenu(QPoint client);
 
@@ -139,6 +167,11 @@ private:
     ViewDrawing m_drawing;
     SelectionState m_selection;
     ToolDispatcher m_dispatcher;
+    PenEditor m_penEditor;
+    ImportState m_import;
+    RotationOverlay m_rotation;
+    mutable QPoint m_hover;                     // the client position the cursor was last asked for
+    std::optional<PenDrawing> m_toolPenDrawing; // what the tool context of one event refers to
 
     // The kept picture and layers, and what they were painted for.
     struct BaseKey {

@@ -1,6 +1,9 @@
 // The view's mouse and timer events, handed to the handlers of the tools in one order.
 #pragma once
 
+#include "ImportPlacement.h"
+#include "PenEditing.h"
+#include "Rotation.h"
 #include "Selection.h"
 #include "ViewGeometry.h"
 
@@ -33,6 +36,7 @@ struct ToolEffects {
     std::optional<QPoint> zoomInAt; // client pixels of a zoom click
     std::optional<QPoint> zoomOutAt;
     bool openContextMenu = false; // at the right-button press position
+    bool drawingChanged = false;  // paths were edited: the layers are painted anew
 };
 
 // Everything a tool works on during one event: the view's geometry and tool state, the
@@ -49,6 +53,11 @@ struct ToolContext {
     QPoint scroll;
     QSize client;
     ToolEffects effects;
+    // The pen editing of a vector document's view (null without one).
+    PenEditor* penEditor = nullptr;
+    PenDrawing* penDrawing = nullptr;
+    ImportState* import = nullptr;
+    RotationOverlay* rotation = nullptr;
 
     double zoom() const { return geometry.zoom; }
     // A client position in zoomed pixels.
@@ -131,6 +140,12 @@ std::unique_ptr<ToolHandler> makeRectangleAreaHandler();
 std::unique_ptr<ToolHandler> makeLineAreaHandler();
 std::unique_ptr<ToolHandler> makeAdjustRectangleHandler();
 std::unique_ptr<ToolHandler> makeAdjustLineHandler();
+// The vector editing added after them: moving the paths inside a dragged area.
+std::unique_ptr<ToolHandler> makePenMoveHandler();
+// The placement of an imported plot file and the stretching of its layer.
+std::unique_ptr<ToolHandler> makeImportHandler();
+// The rotation of the paths inside the line area with the arrow tool.
+std::unique_ptr<ToolHandler> makeRotationHandler();
 
 // The pointer rule of the drags: a drag follows the pointer only inside the client area. Outside,
 // the first message remembers where the pointer left and stops the auto-scroll; nothing. Inside,

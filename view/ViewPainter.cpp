@@ -289,6 +289,28 @@ QImage paintVectorBase(const ViewGeometry& geometry, const ViewScene& scene, QSi
     return image;
 }
 
+void drawRotationMarks(QPainter& painter, const ViewScene& scene, double z, QPoint scroll,
+                       QPoint offset) {
+    if (!scene.rotationRectangle || !scene.rotationCentre)
+        return;
+    const DRect& r = *scene.rotationRectangle;
+    const auto at = [&](double x, double y) {
+        return QPoint(saturatingCast<int>(x), saturatingCast<int>(y)) - scroll + offset;
+    };
+    painter.save();
+    painter.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+    painter.drawImage(at(z * r.left, z * r.top), rotationMark(249));
+    painter.drawImage(at(z * r.right - 14, z * r.top), rotationMark(250));
+    painter.drawImage(at(z * r.right - 14, z * r.bottom - 14), rotationMark(251));
+    painter.drawImage(at(z * r.left, z * r.bottom - 14), rotationMark(252));
+    painter.drawImage(at(z * scene.rotationCentre->x - 7, z * scene.rotationCentre->y - 7),
+                      rotationMark(253));
+    painter.restore();
+}
+
+// Dark blue, as a pen list colour (red in the low byte).
+constexpr uint32_t PreviewColour = 0x800000;
+
 void paintVectorOverlay(QImage& image, const ViewGeometry& geometry, const ViewScene& scene,
                         const ViewInteraction& interaction, QPoint scroll) {
     const int margin = VectorMarginPixels;
@@ -299,6 +321,17 @@ void paintVectorOverlay(QImage& image, const ViewGeometry& geometry, const ViewS
     const PixelMapping areaMap{geometry.zoom, double(scroll.x()), double(scroll.y()),
                                double(offset.x()), double(offset.y())};
     drawLineAreas(painter, scene, interaction, areaMap, offset);
+    if (scene.preview) {
+        const std::vector<PenListEntry> darkBlue{{PreviewColour, 0, 0, {}}};
+        ViewScene preview;
+        preview.layers = scene.preview;
+        preview.penList = &darkBlue;
+        const QRect visible(-margin, -margin, image.width() + margin, image.height() + margin);
+        const PixelMapping map{geometry.zoom, double(scroll.x()), double(scroll.y()), 0.0, 0.0};
+        PixelWriter pixels(image, QPoint(margin, margin));
+        drawLayers(painter, pixels, preview, map, visible);
+    }
+    drawRotationMarks(painter, scene, geometry.zoom, scroll, offset);
     if (interaction.tool != ViewTool::Arrow)
         drawRubberBand(painter, interaction, offset);
 }
@@ -380,6 +413,31 @@ void paintBitmapOverlay(QImage& image, const ViewGeometry& geometry, const ViewS
 }
 
 } // namespace
+
+QImage rotationMark(int number) {
+    QImage mark(14, 14, QImage::Format_RGB32);
+    mark.fill(Qt::white);
+    QPainter painter(&mark);
+    painter.setPen(QPen(Qt::black, 1));
+    if (number == 253) {
+        painter.drawEllipse(QRect(3, 3, 7, 7));
+        painter.drawLine(7, 0, 7, 13);
+        painter.drawLine(0, 7, 13, 7);
+        return mark;
+    }
+    // A quarter arc around the corner with an arrow head at its end; the top-left one is
+    // turned for the others.
+    const int quarter = std::clamp(number - 249, 0, 3);
+    painter.translate(7, 7);
+    painter.rotate(90.0 * quarter);
+    painter.translate(-7, -7);
+    painter.drawArc(QRect(2, 2, 20, 20), 90 * 16, 90 * 16);
+    painter.drawLine(12, 2, 9, 0);
+    painter.drawLine(12, 2, 9, 5);
+    painter.drawLine(2, 12, 0, 9);
+    painter.drawLine(2, 12, 5, 9);
+    return mark;
+}
 
 QColor penColour(const PenListEntry& entry) {
     return QColor(int(entry.colour & 0xFF), int((entry.colour >> 8) & 0xFF),

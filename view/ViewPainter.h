@@ -43,7 +43,17 @@ struct ViewScene {
     const Picture* picture = nullptr;
     std::span<const uint8_t> pixels;
     const Palette* palette = nullptr;
+    // Copies of the paths a drag moves, drawn in dark blue over the areas (vector documents).
+    const PenLayer* preview = nullptr;
+    // The rotation overlay (view units): its four corner marks and its centre mark.
+    const DRect* rotationRectangle = nullptr;
+    const DPoint* rotationCentre = nullptr;
 };
+
+// The marks of the rotation overlay, 14 x 14 pixels each, black on white: the curved arrows
+// of the top-left (249), top-right (250), bottom-right (251) and bottom-left (252) corners and
+// the centre (253). They are painted AND-combined, so their white leaves the drawing as it is.
+QImage rotationMark(int number);
 
 // The mouse state that painting shows: the rubber band and a polygon being drawn.
 struct ViewInteraction {
