@@ -159,7 +159,7 @@ std::optional<std::vector<uint8_t>> CBrenvoxDoc::vectorFileBytes(SaveFilterEntry
             // A drawing reduced below one unit per inch has no integer resolution to convert
             // from: a copy is scaled by the exact ratio and written as it is.
             LayerRing copy;
-            for (const PenLayer& layer : ringOf(const_cast<PenLayer*>(layers)))
+            for (const PenLayer& layer : ringOf(layers))
                 copyLayer(layer, copy.headRef());
             scaleDrawing(copy.head(), target / m_resolution);
             text = plotText(copy.head(), target, target);

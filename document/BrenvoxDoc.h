@@ -131,8 +131,10 @@ public:
     double height() const { return m_height; }
     DocumentKind kind() const { return m_kind; }
     int32_t tablePosition() const { return m_tablePosition; }
-    int dataCoordinatePosition() const { return m_dataCoordinatePosition; }
-    void setDataCoordinatePosition(int position) { m_dataCoordinatePosition = position; }
+    DataCoordinatePosition dataCoordinatePosition() const { return m_dataCoordinatePosition; }
+    void setDataCoordinatePosition(DataCoordinatePosition position) {
+        m_dataCoordinatePosition = position;
+    }
     int32_t scaleDivisor() const { return m_scaleDivisor; }
     std::array<double, 4>& outputValues() { return m_outputValues; }
 
@@ -155,43 +157,42 @@ private:
     std::optional<std::vector<uint8_t>> vectorFileBytes(SaveFilterEntry entry) const;
     std::optional<std::vector<uint8_t>> bitmapFileBytes() const;
 
-    // 1. Rectangle areas of a bitmap document, in picture pixels.
+    // The rectangle areas of a bitmap document, in picture pixels.
     std::vector<DRect> m_rectangles;
-    // 2. Corner points of all line-area polygons, polygon after polygon.
+    // The corner points of all line-area polygons, polygon after polygon.
     std::vector<DPoint> m_linePoints;
-    // 3. How many of the line-area points belong to each polygon, in order.
+    // How many of the line-area points belong to each polygon, in order.
     std::vector<int32_t> m_linePointCounts;
-    // 4. Group entries, as the group settings produce them.
+    // The block-to-group entries, as the group settings produce them.
     std::vector<GroupEntry> m_groups;
-    // 5. The pen list of a vector document, one entry per layer in ring order.
+    // The pen list of a vector document, one entry per layer in ring order.
     std::vector<PenListEntry> m_penList;
-    // 6. The picture of a bitmap document (present only then), its pixel buffer, and the
-    //    palette buffer allocated with the document.
+    // The picture of a bitmap document (present only then), its pixel buffer, and the palette
+    // buffer allocated with the document.
     std::optional<Picture> m_picture;
     std::vector<uint8_t> m_pixels;
     std::unique_ptr<Palette> m_palette;
-    // 7. The parameter table, allocated with the document, freed when it closes.
+    // The parameter table, allocated with the document, freed when it closes.
     std::unique_ptr<EngraveParamTable> m_params;
-    // 8. The output job's first word and ring.
+    // The output job's first word and the ring the document owns.
     DocumentOutputJob m_outputJob;
-    // 9. Drawing units per inch. Starts at 1016 so that a cancelled resolution question at the
-    //    first opening leaves a usable value.
+    // Drawing units per inch. Starts at 1016 so that a cancelled resolution question at the first
+    // opening leaves a usable value.
     double m_resolution = 1016.0;
-    // 10. The normalised drawing's extent in drawing units, or the picture's in pixels.
+    // The normalised drawing's extent in drawing units, or the picture's in pixels.
     double m_width = 0.0;
     double m_height = 0.0;
-    // 11.
+    // Empty until a file has been loaded completely, then Vector or Bitmap.
     DocumentKind m_kind = DocumentKind::Empty;
-    // 12. The parameter table's offset in a vector .carve file, from the file's last 4 bytes.
+    // The parameter table's offset in a vector .carve file, from the file's last 4 bytes.
     int32_t m_tablePosition = 0;
-    // 13. Which point of the drawing's box goes to the machine's anchor, 1 to 9 in keypad order.
-    //     RegMsg keeps it in an 8-byte slot of which only the first byte means anything.
-    int m_dataCoordinatePosition = DefaultDataCoordinatePosition;
-    // 14. Kept by output processing.
+    // Which point of the drawing's box goes to the machine's anchor, 1 to 9 in keypad order.
+    // RegMsg keeps it in an 8-byte slot of which only the first byte means anything.
+    DataCoordinatePosition m_dataCoordinatePosition = defaultDataCoordinatePosition;
+    // Four values output processing keeps with the document between its runs; zero until then.
     std::array<double, 4> m_outputValues{};
-    // 15. The factor by which an oversized drawing was reduced on opening.
+    // The factor by which an oversized drawing was reduced on opening (1 when it was not).
     int32_t m_scaleDivisor = 1;
-    // 16. The working fields of output processing are added by it; they start at zero.
 
     // Where saving finds the drawing: the document's own until a view takes it over.
     OwnDrawing m_ownDrawing{*this};

@@ -5,6 +5,7 @@
 #include "formats/Picture.h"
 #include "formats/PlotReader.h"
 #include "formats/StitchReader.h"
+#include "model/AsciiCase.h"
 #include "model/CleanUp.h"
 #include "model/Numeric.h"
 #include "model/RingOps.h"
@@ -42,7 +43,7 @@ void applyBitmapDefaults(EngraveParamTable& table, int16_t scanPrecision) {
     for (int number = 0; number < EngraveParamCount; ++number) {
         EngraveParamRecord& record = table[number];
         record.number = static_cast<int16_t>(number);
-        record.workMode = number == 0 ? 1 : number >= 257 ? 6 : 5;
+        record.workMode = number == 0 ? pictureOutline : number >= 257 ? penOutline : intaglioMode;
         record.sweepDirection = 1;
         if (number != 0) {
             record.outlineSpeed = 0.0f;
@@ -200,16 +201,7 @@ void postProcessVector(const std::string& path, DrawingOpening& out) {
 } // namespace
 
 bool hasDxfExtension(const std::string& path) {
-    if (path.size() < 4)
-        return false;
-    constexpr std::string_view dxf = ".dxf";
-    for (std::size_t i = 0; i < dxf.size(); ++i) {
-        const char c = path[path.size() - 4 + i];
-        const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        if (lower != dxf[i])
-            return false;
-    }
-    return true;
+    return endsWithIgnoringAsciiCase(path, ".dxf");
 }
 
 bool hasCarveExtension(const std::string& path) {
@@ -218,17 +210,7 @@ bool hasCarveExtension(const std::string& path) {
     const std::size_t dot = path.find_last_of('.');
     if (dot == std::string::npos || dot < nameStart)
         return false;
-    const std::string_view extension = std::string_view(path).substr(dot + 1);
-    constexpr std::string_view carve = "carve";
-    if (extension.size() != carve.size())
-        return false;
-    for (std::size_t i = 0; i < carve.size(); ++i) {
-        const char c = extension[i];
-        const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        if (lower != carve[i])
-            return false;
-    }
-    return true;
+    return equalsIgnoringAsciiCase(std::string_view(path).substr(dot + 1), "carve");
 }
 
 bool openDrawingFile(const std::string& path, const OpeningOptions& options, DrawingOpening& out) {

@@ -36,7 +36,7 @@ struct DrawingOpening {
     LayerRing layers;
     // Which point of the drawing's box goes to the machine's anchor, 1 to 9 in keypad order;
     // every opening takes it from RegMsg, whatever the file.
-    int dataCoordinatePosition = DefaultDataCoordinatePosition;
+    DataCoordinatePosition dataCoordinatePosition = defaultDataCoordinatePosition;
     // The engraving parameters: for vector drawings other than document files the last-used pen
     // parameters from RegMsg; otherwise as constructed.
     EngraveParamTable params;

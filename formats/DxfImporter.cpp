@@ -3,6 +3,8 @@
 
 #include "Plodrex.h"
 
+#include "model/AsciiCase.h"
+#include "model/CleanUp.h"
 #include "model/Numeric.h"
 #include "model/RingOps.h"
 
@@ -42,21 +44,6 @@ struct WorkingPolyline {
     std::string_view lineType = "BYLAYER";
     double lineTypeScale = 1.0;
 };
-
-bool equalFold(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z')
-            x = static_cast<char>(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z')
-            y = static_cast<char>(y - 'a' + 'A');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
 
 // The angular step for a curve of this circumference.
 double angularStep(double circumference, double minimumStep) {
@@ -162,7 +149,9 @@ Path* Converter::addPath(int32_t colour, const std::vector<Vertex>& vertices, bo
     if (vertices.empty())
         return nullptr;
     PenLayer& layer = layerFor(colour);
-    auto* path = new Path;
+    // Owned from the first node: running out of memory halfway frees what was made.
+    PathRing owner(new Path);
+    Path* path = owner.head();
     path->closed = closed ? 1 : 0;
     path->dot = 0;
     const std::size_t count = vertices.size();
@@ -177,22 +166,16 @@ Path* Converter::addPath(int32_t colour, const std::vector<Vertex>& vertices, bo
         point->end.y = to.y;
         ringAppend(path->points, point);
     }
-    path->boxMin.x = path->boxMax.x = vertices[0].x;
-    path->boxMin.y = path->boxMax.y = vertices[0].y;
-    for (const Vertex& v : vertices) {
-        path->boxMin.x = std::min(path->boxMin.x, v.x);
-        path->boxMin.y = std::min(path->boxMin.y, v.y);
-        path->boxMax.x = std::max(path->boxMax.x, v.x);
-        path->boxMax.y = std::max(path->boxMax.y, v.y);
-    }
-    ringAppend(layer.paths, path);
+    fitPathBounds(*path);
+    ringAppend(layer.paths, owner.release());
     return path;
 }
 
 // A DXF point: a closed dot path of one stretch whose attributes are 255.
 void Converter::addDot(int32_t colour, Vertex at) {
     PenLayer& layer = layerFor(colour);
-    auto* path = new Path;
+    PathRing owner(new Path);
+    Path* path = owner.head();
     path->closed = 1;
     path->dot = 1;
     auto* point = new PathPoint;
@@ -203,7 +186,7 @@ void Converter::addDot(int32_t colour, Vertex at) {
     path->points = point;
     path->boxMin.x = path->boxMax.x = at.x;
     path->boxMin.y = path->boxMax.y = at.y;
-    ringAppend(layer.paths, path);
+    ringAppend(layer.paths, owner.release());
 }
 
 void Converter::arc(double cx, double cy, double radius, double start, double end, bool clockwise,
@@ -321,7 +304,8 @@ void Converter::finishPolyline(const WorkingPolyline& polyline) {
         return;
     const PlodrexLineType* type = nullptr;
     for (int32_t i = 0; i < m_lineTypeCount; ++i) {
-        if (m_lineTypes[i].name && equalFold(m_lineTypes[i].name, polyline.lineType)) {
+        if (m_lineTypes[i].name &&
+            equalsIgnoringAsciiCase(m_lineTypes[i].name, polyline.lineType)) {
             type = &m_lineTypes[i];
             break;
         }
@@ -523,41 +507,6 @@ void Converter::group(const PlodrexFigureGroup* g, int depth) {
     }
 }
 
-// Moves the drawing so that its box starts at (0, 0) and turns y over, as the clean-up's
-// normalisation does, but keeps every dot flag: DXF points stay dots.
-void normaliseKeepingDots(PenLayer* head) {
-    double minX = std::numeric_limits<double>::infinity();
-    double maxY = -std::numeric_limits<double>::infinity();
-    for (PenLayer& layer : ringOf(head)) {
-        for (Path& path : ringOf(layer.paths)) {
-            minX = std::min({minX, path.boxMin.x, path.boxMax.x});
-            maxY = std::max({maxY, path.boxMin.y, path.boxMax.y});
-            for (PathPoint& point : ringOf(path.points)) {
-                minX = std::min({minX, point.start.x, point.end.x});
-                maxY = std::max({maxY, point.start.y, point.end.y});
-            }
-        }
-    }
-    if (!std::isfinite(minX) || !std::isfinite(maxY))
-        return;
-    for (PenLayer& layer : ringOf(head)) {
-        for (Path& path : ringOf(layer.paths)) {
-            const double top = maxY - path.boxMax.y;
-            const double bottom = maxY - path.boxMin.y;
-            path.boxMin.x -= minX;
-            path.boxMax.x -= minX;
-            path.boxMin.y = top;
-            path.boxMax.y = bottom;
-            for (PathPoint& point : ringOf(path.points)) {
-                point.start.x -= minX;
-                point.end.x -= minX;
-                point.start.y = maxY - point.start.y;
-                point.end.y = maxY - point.end.y;
-            }
-        }
-    }
-}
-
 } // namespace
 
 uint16_t penForDxfColour(int32_t colour) {
@@ -604,7 +553,7 @@ LayerRing DxfImporter::convert(DxfOptions options) {
         }
     }
     LayerRing ring = converter.take();
-    normaliseKeepingDots(ring.head());
+    normaliseDrawing(ring.head(), 0.0, 0.0, DotFlags::Keep);
     return ring;
 }
 

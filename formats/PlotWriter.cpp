@@ -36,14 +36,14 @@ std::string plotText(const PenLayer* head, int sourceResolution, int targetResol
     if (!head)
         return {};
     double yReference = 0.0;
-    for (const PenLayer& layer : ringOf(const_cast<PenLayer*>(head))) {
+    for (const PenLayer& layer : ringOf(head)) {
         for (const Path& path : ringOf(layer.paths))
             yReference = std::max(yReference, path.boxMax.y);
     }
     const double scale = sourceResolution > 0 ? double(targetResolution) / sourceResolution : 1.0;
 
     std::string text = header;
-    for (const PenLayer& layer : ringOf(const_cast<PenLayer*>(head))) {
+    for (const PenLayer& layer : ringOf(head)) {
         text += "SP" + std::to_string(layer.pen) + ";\n";
         for (const Path& path : ringOf(layer.paths)) {
             text += "LT;\n";

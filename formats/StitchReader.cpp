@@ -1,6 +1,7 @@
 // Readers of the DST and DSB stitch files, and the normalisation of what they read.
 #include "StitchReader.h"
 
+#include "model/CleanUp.h"
 #include "model/RingOps.h"
 
 #include <QByteArray>
@@ -49,18 +50,6 @@ private:
 
 bool samePoint(const PointRecord& a, const PointRecord& b) {
     return a.x == b.x && a.y == b.y;
-}
-
-// Sets the path's box to the extent of its corner points.
-void fitBox(Path& path) {
-    path.boxMin.x = path.boxMax.x = path.points->start.x;
-    path.boxMin.y = path.boxMax.y = path.points->start.y;
-    for (const PathPoint& point : ringOf(path.points)) {
-        path.boxMin.x = std::min(path.boxMin.x, point.end.x);
-        path.boxMin.y = std::min(path.boxMin.y, point.end.y);
-        path.boxMax.x = std::max(path.boxMax.x, point.end.x);
-        path.boxMax.y = std::max(path.boxMax.y, point.end.y);
-    }
 }
 
 // DST moves in file units for each bit of the three record bytes, bit 0x01 first. The two low
@@ -152,7 +141,7 @@ private:
         if (single && ending == Ending::Jump && samePoint(points->start, points->end))
             return;
         Path* finished = path.release();
-        fitBox(*finished);
+        fitPathBounds(*finished);
         finished->closed = samePoint(lastEnd(*finished), firstStart(*finished)) ? 1 : 0;
         finished->dot = single && samePoint(points->start, points->end) ? 1 : 0;
         ringAppend(m_block.headRef(), finished);

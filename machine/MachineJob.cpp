@@ -28,6 +28,20 @@ bool placedOutput(const ProcessedOutput& output) {
 
 } // namespace
 
+ProcessedOutput processedOutputOf(CBrenvoxDoc& document, const EngraveParamTable& params,
+                                  const ProcessingChoices& choices, const ProcessingResult* run) {
+    const OutputSource source = outputSourceOf(document, params);
+    const DrawingBox box = outputDrawingBox(source);
+    ProcessedOutput output;
+    output.run = run;
+    output.layers = document.outputJob().layers.head();
+    output.pathOrder = choices.pathOrder;
+    output.positionWithoutRun = positionForMachine(choices.position, choices.machineMirror);
+    output.drawingWidthMm = (box.maxX - box.minX) / outputUnitsPerMmX(source);
+    output.drawingHeightMm = (box.maxY - box.minY) / outputUnitsPerMmY(source);
+    return output;
+}
+
 std::string jobRefusalMessage(JobRefusal refusal, std::string_view outFile) {
     const std::string path(outFile);
     switch (refusal) {

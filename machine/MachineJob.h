@@ -16,7 +16,9 @@
 #include "OutputJobFilling.h"
 #include "OutputStart.h"
 
+#include "document/BrenvoxDoc.h"
 #include "model/PenLayer.h"
+#include "output/OutputSource.h"
 #include "output/ProcessingRun.h"
 #include "params/InterfaceSettings.h"
 #include "platform/motrask/Motrask.h"
@@ -46,6 +48,13 @@ struct ProcessedOutput {
     double drawingWidthMm = 0.0;
     double drawingHeightMm = 0.0;
 };
+
+// The processed output of a document whose drawing a view (or a HeldDrawing) took over, with
+// the view's working parameters: the drawing's size as the dialog takes it when it opens, the
+// output ring, the dialog's path order and the position after the machine's mirror switches.
+// `run` is the last run (null for none) and must outlive the result.
+ProcessedOutput processedOutputOf(CBrenvoxDoc& document, const EngraveParamTable& params,
+                                  const ProcessingChoices& choices, const ProcessingResult* run);
 
 // The operator's choices for the job: the layout texts of the engraving output dialog as typed
 // (rows, columns, their spacings, feed count and length, closure compensation and the port),

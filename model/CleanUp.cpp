@@ -108,7 +108,7 @@ bool isSinglePosition(const Path& path) {
 
 } // namespace
 
-DrawingSize normaliseDrawing(PenLayer* head, double offsetX, double offsetY) {
+DrawingSize normaliseDrawing(PenLayer* head, double offsetX, double offsetY, DotFlags dots) {
     bool found = false;
     Bounds extent;
     for (PenLayer& layer : ringOf(head)) {
@@ -125,11 +125,16 @@ DrawingSize normaliseDrawing(PenLayer* head, double offsetX, double offsetY) {
     }
     if (!found)
         return {};
-    auto mapX = [&](double x) { return offsetX + (x - extent.minX); };
-    auto mapY = [&](double y) { return offsetY + (extent.maxY - y); };
+    const bool keepDots = dots == DotFlags::Keep;
+    if (keepDots && (!std::isfinite(extent.minX) || !std::isfinite(extent.maxY)))
+        return {extent.maxX - extent.minX, extent.maxY - extent.minY};
+    // Kept dots go to the origin without adding an offset of zero, which would turn a -0 into 0.
+    auto mapX = [&](double x) { return keepDots ? x - extent.minX : offsetX + (x - extent.minX); };
+    auto mapY = [&](double y) { return keepDots ? extent.maxY - y : offsetY + (extent.maxY - y); };
     for (PenLayer& layer : ringOf(head)) {
         for (Path& path : ringOf(layer.paths)) {
-            path.dot = 0;
+            if (!keepDots)
+                path.dot = 0;
             for (PathPoint& point : ringOf(path.points)) {
                 point.start.x = mapX(point.start.x);
                 point.start.y = mapY(point.start.y);
@@ -144,6 +149,7 @@ DrawingSize normaliseDrawing(PenLayer* head, double offsetX, double offsetY) {
             path.boxMax.y = mapY(oldMinY);
         }
     }
+    assertRingsSound(head, "normaliseDrawing");
     return {extent.maxX - extent.minX, extent.maxY - extent.minY};
 }
 
@@ -152,6 +158,7 @@ void dropIsolatedPositions(PenLayer* head) {
         ringEraseIf(layer.paths,
                     [](const Path& path) { return isSinglePosition(path) && path.next != &path; });
     }
+    assertRingsSound(head, "dropIsolatedPositions");
 }
 
 void joinPaths(PenLayer* head, double tolerance) {
@@ -159,6 +166,7 @@ void joinPaths(PenLayer* head, double tolerance) {
         if (layer.paths)
             joinLayer(layer, tolerance);
     }
+    assertRingsSound(head, "joinPaths");
 }
 
 void reversePath(Path& path) {
@@ -218,6 +226,7 @@ void reduceOversize(PenLayer* head, double& resolution, int32_t& scaleDivisor) {
     scaleDivisor = divisor;
     scaleDrawing(head, 1.0 / divisor);
     resolution *= 1.0 / divisor;
+    assertRingsSound(head, "reduceOversize");
 }
 
 } // namespace brenvox

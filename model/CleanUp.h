@@ -19,10 +19,19 @@ struct Bounds {
     double maxY = 0.0;
 };
 
+// What normalisation does with the paths' `dot` flags: the plot and stitch readers clear them,
+// DXF import keeps its points as dots.
+enum class DotFlags { Clear, Keep };
+
 // Moves the drawing so that its bounding box starts at (offsetX, offsetY) and turns the y axis
-// over (file y up becomes drawing y down); clears every `dot` flag. The extent is taken from the
-// paths' boxes. Returns it (width and height); zero for a drawing without paths.
-DrawingSize normaliseDrawing(PenLayer* head, double offsetX, double offsetY);
+// over (file y up becomes drawing y down). The extent is taken from the paths' boxes. Returns it
+// (width and height); zero for a drawing without paths.
+//
+// With DotFlags::Clear every `dot` flag is cleared. With DotFlags::Keep the flags stay, the box
+// goes to (0, 0) whatever the offsets, and a drawing whose left or lower edge is not finite is
+// left where it is (DXF import's rules).
+DrawingSize normaliseDrawing(PenLayer* head, double offsetX, double offsetY,
+                             DotFlags dots = DotFlags::Clear);
 
 // Removes paths that are a single position (one stretch, start equal to end), except a layer's
 // only path.

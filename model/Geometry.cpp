@@ -1,6 +1,7 @@
 // Turning about a pivot, the scan-line fill of closed paths, raster comparison.
 #include "Geometry.h"
 
+#include "CleanUp.h"
 #include "Numeric.h"
 #include "Ring.h"
 #include "RingOps.h"
@@ -51,29 +52,11 @@ int32_t clampToInt32(int64_t value) {
                                                     std::numeric_limits<int32_t>::max()));
 }
 
-void fitBox(Path& path) {
-    if (!path.points)
-        return;
-    double minX = path.points->start.x, maxX = minX;
-    double minY = path.points->start.y, maxY = minY;
-    for (const PathPoint& stretch : ringOf(path.points)) {
-        for (const PointRecord* point : {&stretch.start, &stretch.end}) {
-            minX = std::min(minX, point->x);
-            maxX = std::max(maxX, point->x);
-            minY = std::min(minY, point->y);
-            maxY = std::max(maxY, point->y);
-        }
-    }
-    path.boxMin.x = minX;
-    path.boxMin.y = minY;
-    path.boxMax.x = maxX;
-    path.boxMax.y = maxY;
-}
-
 void mirrorAboutVertical(int32_t pivotX, PenLayer* layers, std::span<IntPoint> points) {
     for (IntPoint& point : points)
         point.x = clampToInt32(2 * int64_t(pivotX) - point.x);
     mirrorDrawingX(layers, pivotX);
+    assertRingsSound(layers, "mirrorAboutVertical");
 }
 
 void turn(IntPoint pivot, double cosine, double sine, PenLayer* layers,
@@ -99,7 +82,7 @@ void turn(IntPoint pivot, double cosine, double sine, PenLayer* layers,
                 turned(stretch.start.x, stretch.start.y);
                 turned(stretch.end.x, stretch.end.y);
             }
-            fitBox(path);
+            fitPathBounds(path);
         }
     }
 }
@@ -135,6 +118,7 @@ void turnAboutPivot(IntPoint pivot, PenLayer* layers, IntPoint first, IntPoint s
     const double cosine = (double(dx1) * double(dx2) + double(dy1) * double(dy2)) / lengths;
     const double sine = (double(dx1) * double(dy2) - double(dy1) * double(dx2)) / lengths;
     turn(pivot, cosine, sine, layers, points);
+    assertRingsSound(layers, "turnAboutPivot");
 }
 
 namespace {

@@ -3,6 +3,7 @@
 
 #include "ProximityScan.h"
 #include "Ring.h"
+#include "RingOps.h"
 
 #include <algorithm>
 #include <array>
@@ -15,8 +16,8 @@ namespace brenvox {
 
 namespace {
 
-constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
-constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr uint32_t noNode = std::numeric_limits<uint32_t>::max();
+constexpr double infiniteDistance = std::numeric_limits<double>::infinity();
 
 // The best candidate so far: least distance, and on equal distances the least position in the
 // layer's original ring order. Positions stand in for "first seen" of the plain scan because the
@@ -49,24 +50,24 @@ public:
 
     EndPointTree(std::vector<EndPoint> points, std::size_t pathCount)
         : m_points(std::move(points))
-        , m_positions(pathCount, {kNone, kNone}) {
+        , m_positions(pathCount, {noNode, noNode}) {
         if (m_points.empty())
             return;
-        m_nodes.reserve(2 * (m_points.size() / kLeafSize + 1));
+        m_nodes.reserve(2 * (m_points.size() / leafSize + 1));
         m_leafOf.resize(m_points.size());
-        build(0, static_cast<uint32_t>(m_points.size()), kNone);
+        build(0, static_cast<uint32_t>(m_points.size()), noNode);
         for (uint32_t position = 0; position < m_points.size(); ++position) {
             auto& slots = m_positions[m_points[position].path];
-            (slots[0] == kNone ? slots[0] : slots[1]) = position;
+            (slots[0] == noNode ? slots[0] : slots[1]) = position;
         }
     }
 
     // Removes the end points of a path; they are no longer found.
     void remove(uint32_t path) {
         for (uint32_t position : m_positions[path]) {
-            if (position == kNone)
+            if (position == noNode)
                 continue;
-            m_points[position].path = kNone;
+            m_points[position].path = noNode;
             refit(m_leafOf[position]);
         }
     }
@@ -78,19 +79,19 @@ public:
     }
 
 private:
-    static constexpr uint32_t kLeafSize = 8;
+    static constexpr uint32_t leafSize = 8;
 
     struct Node {
-        double minX = kInfinity;
-        double minY = kInfinity;
-        double maxX = -kInfinity;
-        double maxY = -kInfinity;
+        double minX = infiniteDistance;
+        double minY = infiniteDistance;
+        double maxX = -infiniteDistance;
+        double maxY = -infiniteDistance;
         uint32_t begin = 0;
         uint32_t end = 0;
-        uint32_t left = kNone; // both children, or none for a leaf
-        uint32_t right = kNone;
-        uint32_t parent = kNone;
-        uint32_t leastPath = kNone; // kNone: no alive point below
+        uint32_t left = noNode; // both children, or none for a leaf
+        uint32_t right = noNode;
+        uint32_t parent = noNode;
+        uint32_t leastPath = noNode; // noNode: no alive point below
     };
 
     uint32_t build(uint32_t begin, uint32_t end, uint32_t parent) {
@@ -99,13 +100,14 @@ private:
         m_nodes[index].begin = begin;
         m_nodes[index].end = end;
         m_nodes[index].parent = parent;
-        if (end - begin <= kLeafSize) {
+        if (end - begin <= leafSize) {
             for (uint32_t position = begin; position < end; ++position)
                 m_leafOf[position] = index;
             refitLeaf(m_nodes[index]);
             return index;
         }
-        double minX = kInfinity, minY = kInfinity, maxX = -kInfinity, maxY = -kInfinity;
+        double minX = infiniteDistance, minY = infiniteDistance, maxX = -infiniteDistance,
+               maxY = -infiniteDistance;
         for (uint32_t position = begin; position < end; ++position) {
             minX = std::min(minX, m_points[position].x);
             maxX = std::max(maxX, m_points[position].x);
@@ -127,12 +129,12 @@ private:
     }
 
     void refitLeaf(Node& node) {
-        node.minX = node.minY = kInfinity;
-        node.maxX = node.maxY = -kInfinity;
-        node.leastPath = kNone;
+        node.minX = node.minY = infiniteDistance;
+        node.maxX = node.maxY = -infiniteDistance;
+        node.leastPath = noNode;
         for (uint32_t position = node.begin; position < node.end; ++position) {
             const EndPoint& point = m_points[position];
-            if (point.path == kNone)
+            if (point.path == noNode)
                 continue;
             node.minX = std::min(node.minX, point.x);
             node.minY = std::min(node.minY, point.y);
@@ -155,7 +157,8 @@ private:
     // Shrinks a leaf to its alive points and its ancestors after it, as far as anything changes.
     void refit(uint32_t leaf) {
         refitLeaf(m_nodes[leaf]);
-        for (uint32_t index = m_nodes[leaf].parent; index != kNone; index = m_nodes[index].parent) {
+        for (uint32_t index = m_nodes[leaf].parent; index != noNode;
+             index = m_nodes[index].parent) {
             Node& node = m_nodes[index];
             const Node before = node;
             refitInner(node);
@@ -175,10 +178,10 @@ private:
 
     void search(uint32_t index, double x, double y, Candidate& best) const {
         const Node& node = m_nodes[index];
-        if (node.left == kNone) {
+        if (node.left == noNode) {
             for (uint32_t position = node.begin; position < node.end; ++position) {
                 const EndPoint& point = m_points[position];
-                if (point.path == kNone)
+                if (point.path == noNode)
                     continue;
                 const double distance = proximity::squaredDistance(point.x, point.y, x, y);
                 if (precedes(distance, point.path, best))
@@ -188,26 +191,26 @@ private:
         }
         uint32_t first = node.left;
         uint32_t second = node.right;
-        double firstBound = kInfinity;
-        double secondBound = kInfinity;
-        if (m_nodes[first].leastPath != kNone)
+        double firstBound = infiniteDistance;
+        double secondBound = infiniteDistance;
+        if (m_nodes[first].leastPath != noNode)
             firstBound = bound(m_nodes[first], x, y);
-        if (m_nodes[second].leastPath != kNone)
+        if (m_nodes[second].leastPath != noNode)
             secondBound = bound(m_nodes[second], x, y);
         if (secondBound < firstBound) {
             std::swap(first, second);
             std::swap(firstBound, secondBound);
         }
         // The second bound is checked against the best after the first child has improved it.
-        if (m_nodes[first].leastPath != kNone &&
+        if (m_nodes[first].leastPath != noNode &&
             precedes(firstBound, m_nodes[first].leastPath, best))
             search(first, x, y, best);
-        if (m_nodes[second].leastPath != kNone &&
+        if (m_nodes[second].leastPath != noNode &&
             precedes(secondBound, m_nodes[second].leastPath, best))
             search(second, x, y, best);
     }
 
-    std::vector<EndPoint> m_points;                   // in leaf order; path kNone once removed
+    std::vector<EndPoint> m_points;                   // in leaf order; path noNode once removed
     std::vector<Node> m_nodes;                        // node 0 is the root
     std::vector<uint32_t> m_leafOf;                   // leaf node of each point position
     std::vector<std::array<uint32_t, 2>> m_positions; // point positions of each path
@@ -226,7 +229,7 @@ void orderLayer(PenLayer& layer) {
         return;
     // Positions of paths and of their ends are 32-bit; a layer of more than 2^31 paths (hundreds
     // of gigabytes) keeps the plain scan.
-    if (count > kNone / 2) {
+    if (count > noNode / 2) {
         proximity::orderLayerByScan(layer);
         return;
     }
@@ -257,7 +260,7 @@ void orderLayer(PenLayer& layer) {
             ++leastRemaining;
         // Every remaining path is at most infinitely far, so the earliest of them is where the
         // plain scan would stand if nothing were nearer.
-        Candidate best{kInfinity, leastRemaining};
+        Candidate best{infiniteDistance, leastRemaining};
         for (const PointRecord* end : {&ends[chosen].first, &ends[chosen].last}) {
             if (isFinite(*end))
                 tree.search(end->x, end->y, best);
@@ -282,6 +285,7 @@ void orderLayer(PenLayer& layer) {
 void orderPathsByProximity(PenLayer* head) {
     for (PenLayer& layer : ringOf(head))
         orderLayer(layer);
+    assertRingsSound(head, "orderPathsByProximity");
 }
 
 } // namespace brenvox

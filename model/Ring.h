@@ -217,7 +217,7 @@ public:
     T* head() const { return m_head; }
     // The head for operations that replace it in place (they take `T*&`).
     T*& headRef() { return m_head; }
-    T* release() { return std::exchange(m_head, nullptr); }
+    [[nodiscard]] T* release() { return std::exchange(m_head, nullptr); }
     void reset(T* head = nullptr) {
         T* old = std::exchange(m_head, head);
         if (old != head)

@@ -1,6 +1,9 @@
 // The list operations on drawings.
 #include "RingOps.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <algorithm>
 
 namespace brenvox {
@@ -107,10 +110,12 @@ void insertLayerSorted(PenLayer*& head, PenLayer* layer) {
         }
     }
     ringAppend(head, layer);
+    assertRingsSound(head, "insertLayerSorted");
 }
 
 void pruneEmptyLayers(PenLayer*& head) {
     ringEraseIf(head, [](const PenLayer& layer) { return !layer.paths || !layer.paths->points; });
+    assertRingsSound(head, "pruneEmptyLayers");
 }
 
 void scaleDrawing(PenLayer* head, double factor) {
@@ -128,6 +133,7 @@ void scaleDrawing(PenLayer* head, double factor) {
             }
         }
     }
+    assertRingsSound(head, "scaleDrawing");
 }
 
 void mirrorDrawingX(PenLayer* head, double axisX) {
@@ -143,6 +149,7 @@ void mirrorDrawingX(PenLayer* head, double axisX) {
             path.boxMax.x = axisTwice - oldMinX;
         }
     }
+    assertRingsSound(head, "mirrorDrawingX");
 }
 
 Path* makePath(double x1, double y1, double x2, double y2) {
@@ -172,7 +179,7 @@ void extendPath(Path& path, double x, double y) {
 bool checkLinks(const PenLayer* head) {
     if (!ringLinksSound(head))
         return false;
-    for (const PenLayer& layer : ringOf(const_cast<PenLayer*>(head))) {
+    for (const PenLayer& layer : ringOf(head)) {
         if (!ringLinksSound(layer.paths))
             return false;
         for (const Path& path : ringOf(layer.paths)) {
@@ -182,5 +189,45 @@ bool checkLinks(const PenLayer* head) {
     }
     return true;
 }
+
+#ifndef NDEBUG
+namespace {
+
+[[noreturn]] void ringBroken(const char* operation, const char* what, std::size_t layer,
+                             std::size_t path) {
+    std::fprintf(stderr, "%s left a broken ring: %s (layer %zu, path %zu)\n", operation, what,
+                 layer, path);
+    std::abort();
+}
+
+bool outside(const PointRecord& point, const Path& path) {
+    return point.x < path.boxMin.x || point.x > path.boxMax.x || point.y < path.boxMin.y ||
+           point.y > path.boxMax.y;
+}
+
+} // namespace
+
+void assertRingsSound(const PenLayer* head, const char* operation) {
+    if (!ringLinksSound(head))
+        ringBroken(operation, "layer links", 0, 0);
+    std::size_t layerIndex = 0;
+    for (const PenLayer& layer : ringOf(head)) {
+        if (!ringLinksSound(layer.paths))
+            ringBroken(operation, "path links", layerIndex, 0);
+        std::size_t pathIndex = 0;
+        for (const Path& path : ringOf(layer.paths)) {
+            if (!ringLinksSound(path.points))
+                ringBroken(operation, "stretch links", layerIndex, pathIndex);
+            for (const PathPoint& stretch : ringOf(path.points)) {
+                if (outside(stretch.start, path) || outside(stretch.end, path))
+                    ringBroken(operation, "a stretch outside its path's box", layerIndex,
+                               pathIndex);
+            }
+            ++pathIndex;
+        }
+        ++layerIndex;
+    }
+}
+#endif
 
 } // namespace brenvox

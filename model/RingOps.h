@@ -61,4 +61,15 @@ inline PointRecord& lastEnd(Path& path) {
 // has a null stretch ring. Used by tests after every mutation.
 bool checkLinks(const PenLayer* head);
 
+// The ring invariants after an operation that changed rings: every ring of the drawing soundly
+// linked, and every path's box enclosing both points of each of its stretches (NaN coordinates
+// compare as inside). Debug builds stop at once with the operation's name and where the ring is
+// broken, so that a fault shows where it is made rather than later; release builds check
+// nothing.
+#ifdef NDEBUG
+inline void assertRingsSound(const PenLayer*, const char*) {}
+#else
+void assertRingsSound(const PenLayer* head, const char* operation);
+#endif
+
 } // namespace brenvox

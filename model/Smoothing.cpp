@@ -4,6 +4,7 @@
 #include "CleanUp.h"
 #include "Numeric.h"
 #include "Ring.h"
+#include "RingOps.h"
 
 #include <cmath>
 #include <cstdint>
@@ -16,13 +17,13 @@ namespace {
 
 // The angle constants as the smoothing has always used them (truncated, not the exact values);
 // they decide borderline turns, so they stay as they are.
-constexpr double kPi = 3.1415926535;
-constexpr double kTwoPi = 6.283185307;
-constexpr double kDegreesPerRadian = 57.29577951471995;
+constexpr double pi = 3.1415926535;
+constexpr double twoPi = 6.283185307;
+constexpr double degreesPerRadian = 57.29577951471995;
 
 // Curve points inserted for one corner triple at most. Only a minimum length far below one unit
 // comes near it; it keeps such a call from exhausting memory.
-constexpr int kMaxCurvePointsPerCorner = 100000;
+constexpr int maxCurvePointsPerCorner = 100000;
 
 // Squared length in square drawing units, truncated to 32 bits as the run tests compare it.
 int32_t squaredLength(double dx, double dy) {
@@ -45,9 +46,9 @@ double direction(const PathPoint& stretch) {
         sine = -1.0;
     double angle = std::asin(sine);
     if (dx < 0.0 && dy >= 0.0)
-        angle = kPi - angle;
+        angle = pi - angle;
     else if (dx < 0.0 && dy < 0.0)
-        angle = -kPi - angle;
+        angle = -pi - angle;
     return angle;
 }
 
@@ -55,9 +56,9 @@ double direction(const PathPoint& stretch) {
 // fails every comparison and keeps the stretch out of any run.
 double turnDegrees(const PathPoint& from, const PathPoint& into) {
     double turn = std::fabs(direction(from) - direction(into));
-    if (turn > kPi)
-        turn = kTwoPi - turn;
-    return turn * kDegreesPerRadian;
+    if (turn > pi)
+        turn = twoPi - turn;
+    return turn * degreesPerRadian;
 }
 
 struct IntegerCorner {
@@ -89,7 +90,7 @@ void appendCurvePoints(const std::vector<IntegerCorner>& corners, double minSqua
         // point at t = 0 alone.
         if (!(step > 0.0))
             step = 2.0;
-        for (int k = 0; k < kMaxCurvePointsPerCorner; ++k) {
+        for (int k = 0; k < maxCurvePointsPerCorner; ++k) {
             const double t = k * step;
             if (!(t <= 1.0))
                 break;
@@ -220,6 +221,7 @@ void smoothDrawing(PenLayer* head) {
             fitPathBounds(path);
         }
     }
+    assertRingsSound(head, "smoothDrawing");
 }
 
 } // namespace brenvox

@@ -1,7 +1,7 @@
 // The corner of the drawing from which inner-to-outer ordering takes the paths row by row.
 #pragma once
 
-#include "DataCoordinatePosition.h"
+#include "params/DataCoordinatePosition.h"
 
 #include <cstdint>
 

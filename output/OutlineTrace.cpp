@@ -1,6 +1,7 @@
 // Outline tracing: both ends of a path grow from a seed boundary pixel until they are stuck.
 #include "OutlineTrace.h"
 
+#include "model/CleanUp.h"
 #include "model/Ring.h"
 
 #include <algorithm>
@@ -260,10 +261,12 @@ void tidy(std::deque<Stretch>& stretches, bool closed) {
 }
 
 // A path of the stretches; buffer positions are one more than picture pixels in both
-// directions, and the origin is added to those.
-Path* makeTracedPath(const std::deque<Stretch>& stretches, bool closed, int64_t originX,
-                     int64_t originY) {
-    auto* path = new Path;
+// directions, and the origin is added to those. The path owns each stretch from the moment it is
+// made, so running out of memory halfway frees what was made.
+PathRing makeTracedPath(const std::deque<Stretch>& stretches, bool closed, int64_t originX,
+                        int64_t originY) {
+    PathRing owner(new Path);
+    Path* path = owner.head();
     path->closed = closed ? 1 : 0;
     auto place = [&](PointRecord& point, Pixel pixel) {
         point.x = double(pixel.x - 1 + originX);
@@ -275,19 +278,10 @@ Path* makeTracedPath(const std::deque<Stretch>& stretches, bool closed, int64_t 
         place(point->end, stretch.end);
         ringAppend(path->points, point);
     }
-    const PathPoint& first = *path->points;
-    path->boxMin = path->boxMax = first.start;
-    for (const PathPoint& point : ringOf(path->points)) {
-        for (const PointRecord* p : {&point.start, &point.end}) {
-            path->boxMin.x = std::min(path->boxMin.x, p->x);
-            path->boxMin.y = std::min(path->boxMin.y, p->y);
-            path->boxMax.x = std::max(path->boxMax.x, p->x);
-            path->boxMax.y = std::max(path->boxMax.y, p->y);
-        }
-    }
+    fitPathBounds(*path);
     path->boxMin.extra[0] = path->boxMin.extra[1] = 0;
     path->boxMax.extra[0] = path->boxMax.extra[1] = 0;
-    return path;
+    return owner;
 }
 
 } // namespace
@@ -306,7 +300,7 @@ RasterStatus trace(const Picture& picture, std::span<const uint8_t> pixels, int6
     if (status != RasterStatus::Done)
         return status;
 
-    Path* traced = nullptr;
+    PathRing traced;
     Tracer tracer(buffer);
     for (int64_t y = 1; y + 1 < buffer.height(); ++y) {
         for (int64_t x = 1; x + 1 < buffer.width(); ++x) {
@@ -317,10 +311,11 @@ RasterStatus trace(const Picture& picture, std::span<const uint8_t> pixels, int6
             if (stretches.size() == 1 || (closed && stretches.size() == 2))
                 continue;
             tidy(stretches, closed);
-            ringAppend(traced, makeTracedPath(stretches, closed, originX, originY));
+            ringAppend(traced.headRef(),
+                       makeTracedPath(stretches, closed, originX, originY).release());
         }
     }
-    ringSplice(layer.paths, traced);
+    ringSplice(layer.paths, traced.release());
     return RasterStatus::Done;
 }
 

@@ -167,8 +167,8 @@ LayerRing buildPenOutput(OutputContext& context, const PenLayer& penLayer, uint1
         return {};
     const OutputSource& source = context.source;
     const EngraveParamRecord& record = (*source.params)[pen];
-    const bool sweep = record.workMode == penSweep || record.workMode == penOutlineAndSweep;
-    const bool outline = record.workMode == penOutline || record.workMode == penOutlineAndSweep;
+    const bool sweep = penSweeps(record.workMode);
+    const bool outline = penOutlines(record.workMode);
     if (!sweep && !outline)
         return {};
 

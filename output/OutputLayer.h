@@ -2,7 +2,7 @@
 // one pen, of the whole picture and of one group.
 #pragma once
 
-#include "DataCoordinatePosition.h"
+#include "params/DataCoordinatePosition.h"
 #include "OutputSource.h"
 #include "Raster.h"
 #include "RasterPreparation.h"
@@ -32,16 +32,6 @@ enum class OutputKind : uint8_t {
 // The dialog's path order: "原始路径", "最短路径", "内环到外环". Shortest paths are the driver
 // library's business (a flag of its control record); here they keep the drawing order.
 enum class PathOrder : int32_t { Original = 0, Shortest = 1, InnerToOuter = 2 };
-
-// The work methods of a pen's record.
-inline constexpr uint8_t penNoOutput = 0; // "禁止输出"
-inline constexpr uint8_t penOutline = 6;  // "勾边,切割,原线输出"
-inline constexpr uint8_t penSweep = 9;    // "清扫"
-inline constexpr uint8_t penOutlineAndSweep = 12;
-// The work methods of a picture or group record (relief 4 and intaglio 5 in
-// RasterPreparation.h).
-inline constexpr uint8_t pictureOutline = 1;      // "勾边"
-inline constexpr uint8_t pictureLinesAsDrawn = 3; // "原线输出": no output layer
 
 // A speed entered in metres per minute, in millimetres per second (x 100 / 6).
 float speedMmPerSecond(float metresPerMinute);

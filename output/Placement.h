@@ -1,7 +1,7 @@
 // Placing output layers in millimetres from the reference point, and mirroring them.
 #pragma once
 
-#include "DataCoordinatePosition.h"
+#include "params/DataCoordinatePosition.h"
 
 #include "model/PenLayer.h"
 

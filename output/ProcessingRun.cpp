@@ -30,7 +30,7 @@ DrawingBox outputDrawingBox(const OutputSource& source) {
         return box;
     }
     bool any = false;
-    for (const PenLayer& layer : ringOf(const_cast<PenLayer*>(source.layers))) {
+    for (const PenLayer& layer : ringOf(source.layers)) {
         for (const Path& path : ringOf(layer.paths)) {
             if (!any) {
                 box = {path.boxMin.x, path.boxMin.y, path.boxMax.x, path.boxMax.y};

@@ -4,6 +4,8 @@
 
 #include "Raster.h"
 
+#include "params/WorkMode.h"
+
 #include <cstdint>
 
 namespace brenvox {
@@ -43,10 +45,6 @@ void invertRaster(Raster& raster);
 // RidgeRaising::Off leaves that out (compensation only needs the rings).
 enum class RidgeRaising { On, Off };
 void rampEdges(Raster& raster, int64_t widthPx, RidgeRaising raising = RidgeRaising::On);
-
-// Which of the picture's work methods a compensation applies to, the record's `workMode`.
-inline constexpr uint8_t reliefMode = 4;   // "阳刻": the pixels that are not 0 are swept
-inline constexpr uint8_t intaglioMode = 5; // "阴刻": the pixels that are 0 are swept
 
 // Compensation of picture sweeps by `distancePx` pixels: the swept region of the work method
 // (non-zero pixels for relief, zero pixels for intaglio) grows by |d| pixels when d > 0 and

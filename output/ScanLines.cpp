@@ -98,7 +98,7 @@ private:
 
 } // namespace
 
-int64_t scanRaster(const Raster& raster, const ScanSettings& settings, PathPoint*& segments) {
+int64_t scanRaster(const Raster& raster, const ScanSettings& settings, PointRing& segments) {
     if (!rasterUsable(raster))
         return 0;
     const int64_t width = raster.header.width;
@@ -125,7 +125,7 @@ int64_t scanRaster(const Raster& raster, const ScanSettings& settings, PathPoint
     const bool linesBackwards = vertical ? fromRight : fromBottom;
     bool alongBackwards = vertical ? fromBottom : fromRight;
 
-    SegmentBuilder builder(segments, !vertical,
+    SegmentBuilder builder(segments.headRef(), !vertical,
                            settings.slope == SlopeFlag::On ? uint16_t(1) : uint16_t(0));
     int64_t total = 0;
     for (double offset = 0.0; offset < double(lineCount);) {

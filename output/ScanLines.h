@@ -1,10 +1,11 @@
 // Scanning a prepared raster line by line into sweep segments.
 #pragma once
 
-#include "DataCoordinatePosition.h"
 #include "Raster.h"
 
 #include "model/PenLayer.h"
+#include "model/Ring.h"
+#include "params/DataCoordinatePosition.h"
 
 #include <cstdint>
 
@@ -28,8 +29,8 @@ struct ScanSettings {
     DataCoordinatePosition position = defaultDataCoordinatePosition; // others start top left
 };
 
-// Appends the sweep segments of the raster to the point ring `segments` (null for an empty
-// ring) and returns how many were appended.
+// Appends the sweep segments of the raster to the point ring `segments` (possibly empty) and
+// returns how many were appended; every node is owned by the ring from the moment it exists.
 //
 // Lines lie q = round(yPelsPerMeter x 0.0254) / precision pixels apart (a real step,
 // accumulated); line k at offset D = k x q uses the row or column D truncated, and its segments
@@ -47,6 +48,6 @@ struct ScanSettings {
 // A precision of 0 or below, or a step that is not a positive number (a vertical resolution
 // below 20 pixels per metre), gives the first line only. Nothing is appended for an unusable
 // raster.
-int64_t scanRaster(const Raster& raster, const ScanSettings& settings, PathPoint*& segments);
+int64_t scanRaster(const Raster& raster, const ScanSettings& settings, PointRing& segments);
 
 } // namespace brenvox

@@ -3,6 +3,7 @@
 
 #include "RasterPreparation.h"
 
+#include "model/CleanUp.h"
 #include "model/Geometry.h"
 #include "model/Numeric.h"
 #include "model/RingOps.h"
@@ -39,26 +40,6 @@ bool fillable(const Path& path) {
     return path.points && stretchCount(path) > 1 && exactlyClosed(path) && finiteCorners(path);
 }
 
-// The box of a ring of segments.
-void fitBoxToPoints(Path& path) {
-    double minX = std::numeric_limits<double>::infinity();
-    double minY = minX;
-    double maxX = -minX;
-    double maxY = -minX;
-    for (const PathPoint& segment : ringOf(path.points)) {
-        for (const PointRecord* point : {&segment.start, &segment.end}) {
-            minX = std::min(minX, point->x);
-            minY = std::min(minY, point->y);
-            maxX = std::max(maxX, point->x);
-            maxY = std::max(maxY, point->y);
-        }
-    }
-    path.boxMin.x = minX;
-    path.boxMin.y = minY;
-    path.boxMax.x = maxX;
-    path.boxMax.y = maxY;
-}
-
 // The raster's size along one axis from the rounded ends of the box, or -1 when it is too large
 // to make (or not a number).
 int64_t spanPixels(double low, double high) {
@@ -80,21 +61,22 @@ int32_t pelsPerMetre(double unitsPerInch) {
 // Scans the prepared raster into a new path of sweep segments; its box is left to the caller.
 // Done with the path in `path`, or Stopped or Empty with nothing allocated.
 RasterStatus scanIntoPath(Raster& raster, const ScanSettings& settings, StopRequest* stop,
-                          Path*& path) {
+                          PathRing& path) {
     PointRing segments;
-    scanRaster(raster, settings, segments.headRef());
+    scanRaster(raster, settings, segments);
     if (stopped(stop))
         return RasterStatus::Stopped;
     if (!segments)
         return RasterStatus::Empty;
-    path = new Path;
-    path->points = segments.release();
+    path.reset(new Path);
+    path.head()->points = segments.release();
     return RasterStatus::Done;
 }
 
 } // namespace
 
-void removeOpenPaths(PenLayer*& layer) {
+void removeOpenPaths(LayerRing& ring) {
+    PenLayer*& layer = ring.headRef();
     if (!layer)
         return;
     // The paths are taken off one by one, the head first, and the closed ones put back in order.
@@ -159,8 +141,8 @@ RasterStatus sweepVectorLayer(const PenLayer& layer, double resolutionDpi,
     // The sweep works on a copy of its own: the caller's layer still gives the outline layer.
     PenLayer* copy = nullptr;
     copyLayer(layer, copy);
-    removeOpenPaths(copy);
     LayerRing closedPaths(copy);
+    removeOpenPaths(closedPaths);
     if (!closedPaths)
         return RasterStatus::Empty;
 
@@ -187,15 +169,15 @@ RasterStatus sweepVectorLayer(const PenLayer& layer, double resolutionDpi,
     settings.direction = pen.sweepDirection;
     settings.slope = slopePx > 0 ? SlopeFlag::On : SlopeFlag::Off;
     settings.position = position;
-    Path* path = nullptr;
+    PathRing path;
     if (const RasterStatus status = scanIntoPath(raster, settings, stop, path);
         status != RasterStatus::Done)
         return status;
-    path->boxMin.x = double(raster.originX);
-    path->boxMin.y = double(raster.originY);
-    path->boxMax.x = double(raster.originX) + double(raster.header.width - 1);
-    path->boxMax.y = double(raster.originY) + double(raster.header.height - 1);
-    sweep.reset(path);
+    path.head()->boxMin.x = double(raster.originX);
+    path.head()->boxMin.y = double(raster.originY);
+    path.head()->boxMax.x = double(raster.originX) + double(raster.header.width - 1);
+    path.head()->boxMax.y = double(raster.originY) + double(raster.header.height - 1);
+    sweep = std::move(path);
     return RasterStatus::Done;
 }
 
@@ -223,12 +205,12 @@ RasterStatus sweepPictureRaster(Raster& raster, const EngraveParamRecord& record
     settings.direction = record.sweepDirection;
     settings.slope = slopePx > 0 ? SlopeFlag::On : SlopeFlag::Off;
     settings.position = position;
-    Path* path = nullptr;
+    PathRing path;
     if (const RasterStatus status = scanIntoPath(raster, settings, stop, path);
         status != RasterStatus::Done)
         return status;
-    fitBoxToPoints(*path);
-    sweep.reset(path);
+    fitPathBounds(*path.head());
+    sweep = std::move(path);
     return RasterStatus::Done;
 }
 

@@ -2,10 +2,10 @@
 // one block of it, each giving the single path of a sweep layer.
 #pragma once
 
-#include "DataCoordinatePosition.h"
 #include "Raster.h"
 #include "ScanLines.h"
 #include "StopRequest.h"
+#include "params/DataCoordinatePosition.h"
 
 #include "model/Ring.h"
 #include "params/EngraveParamRecord.h"
@@ -16,8 +16,8 @@ namespace brenvox {
 
 // Drops every path of the layer that cannot enclose an area: one or two stretches, no stretch
 // ring, or a last end that is not exactly its first start. When no path remains the layer is
-// freed and `layer` becomes null. `layer` is the head of a ring of one layer (or null).
-void removeOpenPaths(PenLayer*& layer);
+// freed and `layer` becomes empty. `layer` is a ring of one layer (or empty).
+void removeOpenPaths(LayerRing& layer);
 
 // The vector raster of the closed paths of a layer: one pixel per drawing unit over the box of
 // the paths' corners, width floor(max x + 0.5) - floor(min x + 0.5) + 1 and height likewise,

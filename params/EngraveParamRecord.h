@@ -1,6 +1,8 @@
 // One record of engraving parameters: 88 bytes whose layout, padding included, is a file format.
 #pragma once
 
+#include "WorkMode.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -12,10 +14,8 @@ namespace brenvox {
 // so every byte is a named member: padding and reserved bytes are zero in a constructed record
 // and travel with the record when it is copied, read or written.
 //
-// workMode for pens: 0 no output, 6 outline/cut/original line, 9 sweep, 12 outline and sweep
-// (9 and 12 count as sweep on). For bitmap records: 1 outline, 3 original line output,
-// 5 intaglio, 4 relief. sweepDirection: 0 one-way horizontal, 1 two-way horizontal, 2 one-way
-// vertical, 3 two-way vertical.
+// workMode: the codes of WorkMode.h, for pens and for picture records. sweepDirection: 0 one-way
+// horizontal, 1 two-way horizontal, 2 one-way vertical, 3 two-way vertical.
 struct EngraveParamRecord {
     int16_t number = 0; // the record's own number (bitmap defaults only)
     uint8_t reserved[6] = {};

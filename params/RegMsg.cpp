@@ -101,7 +101,7 @@ void writeColourRecord(QByteArray& bytes, int pen, uint32_t colour, const QByteA
 EngraveParamTable regMsgCreationTable() {
     EngraveParamTable table;
     for (EngraveParamRecord& record : table) {
-        record.workMode = 6;
+        record.workMode = penOutline;
         record.sweepDirection = 1;
         record.scanPrecision = 1000;
     }
@@ -131,7 +131,7 @@ void createOrVerifyRegMsg(const std::string& path, const QByteArray& unnamedName
     writePenRecords(bytes, regMsgCreationTable());
     for (int pen = 1; pen < ColouredPens; ++pen)
         writeColourRecord(bytes, pen, 0, unnamedName);
-    writeSlot(bytes, PositionBlock, static_cast<uint8_t>(DefaultDataCoordinatePosition));
+    writeSlot(bytes, PositionBlock, static_cast<uint8_t>(defaultDataCoordinatePosition));
     for (int slot = 1; slot < 4; ++slot)
         writeSlot(bytes, PositionBlock + SlotSize * slot, uint8_t{0});
     const int32_t reserved[4] = {1000, 1200, 0, 0};
@@ -140,14 +140,14 @@ void createOrVerifyRegMsg(const std::string& path, const QByteArray& unnamedName
     platform::replaceFile(path, bytes);
 }
 
-int readDataCoordinatePosition(const std::string& path) {
+DataCoordinatePosition readDataCoordinatePosition(const std::string& path) {
     const std::optional<QByteArray> bytes =
         platform::readWholeFile(path, platform::FileAccess::Read, PositionBlock + 1);
     if (!bytes)
-        return DefaultDataCoordinatePosition;
+        return defaultDataCoordinatePosition;
     const std::optional<uint8_t> position = platform::readLe<uint8_t>(view(*bytes), PositionBlock);
-    if (!position || *position < 1 || *position > 9)
-        return DefaultDataCoordinatePosition;
+    if (!position || !validDataCoordinatePosition(*position))
+        return defaultDataCoordinatePosition;
     return *position;
 }
 

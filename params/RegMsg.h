@@ -2,6 +2,7 @@
 // DataCoordinatePosition, in a 65000-byte file of 8-byte slots.
 #pragma once
 
+#include "DataCoordinatePosition.h"
 #include "EngraveParamTable.h"
 
 #include "model/PenLayer.h"
@@ -52,9 +53,6 @@ static_assert(colourRecordOffset(ColouredPens) == 62232);
 static_assert(PenRecordSize * EngraveParamCount == 58496);
 } // namespace regmsg
 
-// The DataCoordinatePosition a document starts with when RegMsg gives none.
-inline constexpr int DefaultDataCoordinatePosition = 3;
-
 // Start-up: creates RegMsg, or resets an existing file whose length is not exactly 65000 bytes:
 // the file becomes 65000 bytes (its first bytes kept, new ones zero) and gets the creation
 // values over its whole layout: every pen work mode 6, two-way horizontal sweep, scan precision
@@ -65,9 +63,9 @@ inline constexpr int DefaultDataCoordinatePosition = 3;
 void createOrVerifyRegMsg(const std::string& path, const QByteArray& unnamedName);
 
 // Document opening: the DataCoordinatePosition the document takes, the byte at 63000. When the
-// file cannot be opened or is too short, the document keeps DefaultDataCoordinatePosition; a
+// file cannot be opened or is too short, the document keeps defaultDataCoordinatePosition; a
 // byte outside 1 to 9 also gives that value, since nothing downstream can place by it.
-int readDataCoordinatePosition(const std::string& path);
+DataCoordinatePosition readDataCoordinatePosition(const std::string& path);
 
 // Document opening of a plot, DXF or stitch file: fills the table's records from the pen
 // records, each field from its slot. Slots the file does not reach keep the table's values.

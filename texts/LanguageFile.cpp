@@ -16,8 +16,8 @@ namespace {
 // The scan reads at most this many segments of a file and this many entries of a segment;
 // further ones are passed over. Their positions still end the ranges of the last ones read, so
 // a long file never lends its later lines to an earlier segment.
-constexpr std::size_t MaxSegments = 99;
-constexpr std::size_t MaxEntriesPerSegment = 199;
+constexpr std::size_t maxSegments = 99;
+constexpr std::size_t maxEntriesPerSegment = 199;
 
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
@@ -39,7 +39,7 @@ public:
         for (qsizetype at = find("segment", 0, end - 7); at >= 0;
              at = find("segment", at + word, end - 7))
             segments.push_back(at + word);
-        for (std::size_t k = 0; k < segments.size() && k < MaxSegments; ++k) {
+        for (std::size_t k = 0; k < segments.size() && k < maxSegments; ++k) {
             const qsizetype segmentEnd = k + 1 < segments.size() ? segments[k + 1] : end;
             loadSegment(table, segments[k], segmentEnd);
         }
@@ -104,7 +104,7 @@ private:
                 at = next; // "No" without a number: the search goes on after the word
             }
         }
-        for (std::size_t i = 0; i < entries.size() && i < MaxEntriesPerSegment; ++i) {
+        for (std::size_t i = 0; i < entries.size() && i < maxEntriesPerSegment; ++i) {
             const qsizetype entryEnd = i + 1 < entries.size() ? entries[i + 1].position : to;
             const qsizetype open = findByte('[', entries[i].position, entryEnd);
             if (open < 0)

@@ -25,7 +25,7 @@ std::vector<int32_t> blocksAt(std::span<const DRect> rectangles, std::span<const
 
 void resetToGroupDefaults(EngraveParamRecord& record) {
     record.useCount = 0;
-    record.workMode = 5;
+    record.workMode = intaglioMode;
     record.sweepDirection = 1;
     record.sweepIncline = 0.0f;
     record.scanPrecision = 96;

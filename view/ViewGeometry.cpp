@@ -25,7 +25,7 @@ void firstUpdateVector(ViewGeometry& geometry, const PenLayer* layers) {
     geometry.kind = DocumentKind::Vector;
     double width = 0.0;
     double height = 0.0;
-    for (const PenLayer& layer : ringOf(const_cast<PenLayer*>(layers))) {
+    for (const PenLayer& layer : ringOf(layers)) {
         for (const Path& path : ringOf(layer.paths)) {
             width = std::max(width, path.boxMax.x);
             height = std::max(height, path.boxMax.y);

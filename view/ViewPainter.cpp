@@ -3,6 +3,7 @@
 
 #include "model/Numeric.h"
 #include "model/Ring.h"
+#include "params/WorkMode.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -50,7 +51,7 @@ bool isFillMode(const EngraveParamTable* params, int pen) {
     if (!params || pen < 0 || pen >= EngraveParamCount)
         return false;
     const uint8_t mode = (*params)[static_cast<std::size_t>(pen)].workMode;
-    return mode == 9 || mode == 12;
+    return penSweeps(mode);
 }
 
 // Writes single pixels straight into the image: a stretch whose ends fall on neighbouring
@@ -98,7 +99,7 @@ void drawLayers(QPainter& painter, PixelWriter& pixels, const ViewScene& scene,
     const double right = visible.right() + 1.0;
     const double bottom = visible.bottom() + 1.0;
     std::size_t index = 0;
-    for (const PenLayer& layer : ringOf(const_cast<PenLayer*>(scene.layers))) {
+    for (const PenLayer& layer : ringOf(scene.layers)) {
         // A layer without its pen list entry has no colour; the two grow together, so this
         // only guards against a list that was cut short.
         if (index >= scene.penList->size())
@@ -130,7 +131,7 @@ void drawLayers(QPainter& painter, PixelWriter& pixels, const ViewScene& scene,
             // already mapped, unless a path breaks that rule.
             PointRecord mappedEnd = first->start;
             QPoint lastTo = map(first->start.x, first->start.y);
-            for (const PathPoint& point : ringOf(const_cast<PathPoint*>(first))) {
+            for (const PathPoint& point : ringOf(first)) {
                 const QPoint from = point.start.x == mappedEnd.x && point.start.y == mappedEnd.y
                                         ? lastTo
                                         : map(point.start.x, point.start.y);

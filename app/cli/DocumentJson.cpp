@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <type_traits>
 
 namespace brenvox::cli {
 
@@ -31,10 +30,9 @@ void writePath(JsonWriter& json, const Path& path) {
 
 void writeLayers(JsonWriter& json, const PenLayer* head) {
     json.beginArray();
-    for (const PenLayer& layer : ringOf(const_cast<PenLayer*>(head))) {
+    for (const PenLayer& layer : ringOf(head)) {
         json.beginObject();
-        json.key("pen");
-        json.value(static_cast<int64_t>(layer.pen));
+        json.field("pen", static_cast<int64_t>(layer.pen));
         json.key("paths");
         json.beginArray();
         for (const Path& path : ringOf(layer.paths))
@@ -54,24 +52,12 @@ void writePenList(JsonWriter& json, const std::vector<PenListEntry>& penList) {
         for (const int shift : {0, 8, 16})
             json.value(static_cast<int64_t>((entry.colour >> shift) & 0xFF));
         json.endArray();
-        json.key("pen");
-        json.value(entry.pen);
-        json.key("order");
-        json.value(entry.order);
-        json.key("name");
-        json.value(fromGbk(QByteArray::fromStdString(entry.name)).toStdString());
+        json.field("pen", entry.pen);
+        json.field("order", entry.order);
+        json.field("name", fromGbk(QByteArray::fromStdString(entry.name)).toStdString());
         json.endObject();
     }
     json.endArray();
-}
-
-// A field's value as a JSON number; floats widen to the double of the same value.
-template <class T>
-void writeField(JsonWriter& json, T value) {
-    if constexpr (std::is_floating_point_v<T>)
-        json.value(static_cast<double>(value));
-    else
-        json.value(static_cast<int64_t>(value));
 }
 
 // Records compare by their fields' bytes, so that a NaN read from a file still counts as a
@@ -90,8 +76,7 @@ void writeParams(JsonWriter& json, const EngraveParamTable& table) {
                 json.beginObject();
                 opened = true;
             }
-            json.key(name);
-            writeField(json, record.*member);
+            json.field(name, record.*member);
         });
         if (opened)
             json.endObject();
@@ -113,18 +98,12 @@ void writePicture(JsonWriter& json, const Picture& picture, const std::vector<ui
         }
     }
     json.beginObject();
-    json.key("width");
-    json.value(picture.width);
-    json.key("height");
-    json.value(picture.height);
-    json.key("bitsPerPixel");
-    json.value(picture.bitsPerPixel);
-    json.key("xPelsPerMeter");
-    json.value(picture.xPelsPerMeter);
-    json.key("yPelsPerMeter");
-    json.value(picture.yPelsPerMeter);
-    json.key("pixelsSha256");
-    json.value(hash.result().toHex().toStdString());
+    json.field("width", picture.width);
+    json.field("height", picture.height);
+    json.field("bitsPerPixel", picture.bitsPerPixel);
+    json.field("xPelsPerMeter", picture.xPelsPerMeter);
+    json.field("yPelsPerMeter", picture.yPelsPerMeter);
+    json.field("pixelsSha256", hash.result().toHex().toStdString());
     json.endObject();
 }
 
@@ -173,22 +152,15 @@ void writeAreas(JsonWriter& json, const CBrenvoxDoc& document,
 
 } // namespace
 
-std::string documentJson(const CBrenvoxDoc& document) {
+void writeDocumentJson(JsonWriter& json, const CBrenvoxDoc& document) {
     const WorkingDrawing& drawing = document.workingDrawing();
-    JsonWriter json;
     json.beginObject();
-    json.key("kind");
-    json.value(static_cast<int32_t>(document.kind()));
-    json.key("resolution");
-    json.value(document.resolution());
-    json.key("width");
-    json.value(document.width());
-    json.key("height");
-    json.value(document.height());
-    json.key("scaleDivisor");
-    json.value(document.scaleDivisor());
-    json.key("dataCoordinatePosition");
-    json.value(document.dataCoordinatePosition());
+    json.field("kind", static_cast<int32_t>(document.kind()));
+    json.field("resolution", document.resolution());
+    json.field("width", document.width());
+    json.field("height", document.height());
+    json.field("scaleDivisor", document.scaleDivisor());
+    json.field("dataCoordinatePosition", document.dataCoordinatePosition());
     if (document.kind() == DocumentKind::Vector) {
         json.key("pens");
         writePenList(json, drawing.workingPenList());
@@ -209,7 +181,6 @@ std::string documentJson(const CBrenvoxDoc& document) {
     }
     json.endObject();
     json.newline();
-    return json.text();
 }
 
 } // namespace brenvox::cli

@@ -1,6 +1,8 @@
 // The document as JSON, as the command-line front end prints it.
 #pragma once
 
+#include "JsonWriter.h"
+
 #include "document/BrenvoxDoc.h"
 
 #include <string>
@@ -17,6 +19,6 @@ namespace brenvox::cli {
 // point lists, groups as [block, group]). The drawing and pen list are the working ones (the
 // view's once a view took them over). Keys that do not apply to the document are left out. One
 // line, ending in a newline.
-std::string documentJson(const CBrenvoxDoc& document);
+void writeDocumentJson(JsonWriter& json, const CBrenvoxDoc& document);
 
 } // namespace brenvox::cli

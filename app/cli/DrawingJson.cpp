@@ -12,10 +12,8 @@ void writePoint(JsonWriter& json, const PointRecord& point) {
 
 void beginPath(JsonWriter& json, const Path& path) {
     json.beginObject();
-    json.key("closed");
-    json.value(path.closed);
-    json.key("dot");
-    json.value(path.dot);
+    json.field("closed", path.closed);
+    json.field("dot", path.dot);
     json.key("box");
     json.beginArray();
     json.value(path.boxMin.x);

@@ -1,18 +1,76 @@
 // The JSON writer.
 #include "JsonWriter.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace brenvox::cli {
 
+namespace {
+
+// The stream's block; a number or an escape never needs more than a few dozen bytes.
+constexpr std::size_t blockSize = 1 << 16;
+constexpr std::size_t numberRoom = 32;
+
+// Writes the shortest form of a finite double, or null, at `at`; returns the end.
+char* writeNumber(char* at, double value) {
+    if (!std::isfinite(value)) {
+        static constexpr std::string_view null = "null";
+        return std::copy(null.begin(), null.end(), at);
+    }
+    return std::to_chars(at, at + numberRoom, value).ptr;
+}
+
+} // namespace
+
 std::string jsonNumber(double value) {
-    if (!std::isfinite(value))
-        return "null";
-    char buffer[32];
-    const std::to_chars_result result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
+    char buffer[numberRoom];
+    return std::string(buffer, writeNumber(buffer, value));
+}
+
+JsonWriter::JsonWriter(std::FILE* stream)
+    : m_stream(stream) {
+    m_text.resize(blockSize);
+}
+
+JsonWriter::~JsonWriter() {
+    if (m_stream)
+        drain();
+}
+
+char* JsonWriter::reserve(std::size_t size) {
+    if (m_used + size > m_text.size()) {
+        if (m_stream) {
+            drain();
+            if (size > m_text.size())
+                m_text.resize(size);
+        } else {
+            m_text.resize(std::max(m_used + size, m_text.size() * 2));
+        }
+    }
+    return m_text.data() + m_used;
+}
+
+void JsonWriter::put(std::string_view text) {
+    char* at = reserve(text.size());
+    std::copy(text.begin(), text.end(), at);
+    commit(text.size());
+}
+
+void JsonWriter::drain() {
+    if (m_used > 0 && std::fwrite(m_text.data(), 1, m_used, m_stream) != m_used)
+        m_failed = true;
+    m_used = 0;
+}
+
+bool JsonWriter::finish() {
+    if (!m_stream)
+        return true;
+    drain();
+    if (std::fflush(m_stream) != 0)
+        m_failed = true;
+    return !m_failed;
 }
 
 void JsonWriter::beforeValue() {
@@ -22,50 +80,50 @@ void JsonWriter::beforeValue() {
     }
     if (!m_hasElement.empty()) {
         if (m_hasElement.back())
-            m_text += ',';
+            put(',');
         m_hasElement.back() = true;
     }
 }
 
 void JsonWriter::beginObject() {
     beforeValue();
-    m_text += '{';
+    put('{');
     m_hasElement.push_back(false);
 }
 
 void JsonWriter::endObject() {
-    m_text += '}';
+    put('}');
     m_hasElement.pop_back();
 }
 
 void JsonWriter::beginArray() {
     beforeValue();
-    m_text += '[';
+    put('[');
     m_hasElement.push_back(false);
 }
 
 void JsonWriter::endArray() {
-    m_text += ']';
+    put(']');
     m_hasElement.pop_back();
 }
 
 void JsonWriter::key(std::string_view name) {
     beforeValue();
     writeString(name);
-    m_text += ':';
+    put(':');
     m_afterKey = true;
 }
 
 void JsonWriter::value(double number) {
     beforeValue();
-    m_text += jsonNumber(number);
+    char* at = reserve(numberRoom);
+    commit(static_cast<std::size_t>(writeNumber(at, number) - at));
 }
 
 void JsonWriter::value(int64_t number) {
     beforeValue();
-    char buffer[24];
-    const std::to_chars_result result = std::to_chars(buffer, buffer + sizeof buffer, number);
-    m_text.append(buffer, result.ptr);
+    char* at = reserve(numberRoom);
+    commit(static_cast<std::size_t>(std::to_chars(at, at + numberRoom, number).ptr - at));
 }
 
 void JsonWriter::value(std::string_view text) {
@@ -74,35 +132,36 @@ void JsonWriter::value(std::string_view text) {
 }
 
 void JsonWriter::writeString(std::string_view text) {
-    m_text += '"';
+    static constexpr char hex[] = "0123456789abcdef";
+    put('"');
     for (const char c : text) {
         switch (c) {
         case '"':
-            m_text += "\\\"";
+            put("\\\"");
             break;
         case '\\':
-            m_text += "\\\\";
+            put("\\\\");
             break;
         case '\n':
-            m_text += "\\n";
+            put("\\n");
             break;
         case '\r':
-            m_text += "\\r";
+            put("\\r");
             break;
         case '\t':
-            m_text += "\\t";
+            put("\\t");
             break;
         default:
             if (static_cast<unsigned char>(c) < 0x20) {
-                char escape[8];
-                std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
-                m_text += escape;
+                const auto code = static_cast<unsigned char>(c);
+                const char escape[] = {'\\', 'u', '0', '0', hex[code >> 4], hex[code & 0xF]};
+                put(std::string_view(escape, sizeof escape));
             } else {
-                m_text += c;
+                put(c);
             }
         }
     }
-    m_text += '"';
+    put('"');
 }
 
 } // namespace brenvox::cli

@@ -8,7 +8,6 @@
 #include "document/BrenvoxDoc.h"
 #include "machine/MachineJob.h"
 #include "machine/MachineRun.h"
-#include "output/OutputSource.h"
 #include "output/ProcessingRun.h"
 #include "params/InterfaceSettings.h"
 #include "params/ParameterFiles.h"
@@ -122,15 +121,11 @@ ExitStatus reportProgress(const MachineRunResult& run, const std::string& file) 
     JsonWriter json;
     json.beginObject();
     if (!file.empty()) {
-        json.key("file");
-        json.value(file);
+        json.field("file", file);
     }
-    json.key("total");
-    json.value(progress.total());
-    json.key("progress");
-    json.value(int64_t{progress.bar()});
-    json.key("status");
-    json.value(progress.status().toStdString());
+    json.field("total", progress.total());
+    json.field("progress", int64_t{progress.bar()});
+    json.field("status", progress.status().toStdString());
     json.endObject();
     json.newline();
     if (!writeStandardOutput(json.text()))
@@ -146,15 +141,8 @@ ExitStatus reportProgress(const MachineRunResult& run, const std::string& file) 
 // drawing as the dialog opens it.
 ProcessedOutput processedOutput(const ProcessedDocument& processed, const ProcessOptions& options,
                                 bool withRun) {
-    const OutputSource source = outputSourceOf(*processed.document, processed.drawing->params());
-    const DrawingBox box = outputDrawingBox(source);
-    ProcessedOutput output;
-    output.run = withRun ? &processed.result : nullptr;
-    output.layers = processed.document->outputJob().layers.head();
-    output.pathOrder = options.choices.pathOrder;
-    output.drawingWidthMm = (box.maxX - box.minX) / outputUnitsPerMmX(source);
-    output.drawingHeightMm = (box.maxY - box.minY) / outputUnitsPerMmY(source);
-    return output;
+    return processedOutputOf(*processed.document, processed.drawing->params(), options.choices,
+                             withRun ? &processed.result : nullptr);
 }
 
 // Fails with the refusal's message for the files the job cannot name.
@@ -295,12 +283,9 @@ ExitStatus runFrame(std::span<const std::string> arguments, std::string& error) 
     const FrameSize frame = frameSizeMm(build.job().record);
     JsonWriter json;
     json.beginObject();
-    json.key("width");
-    json.value(frame.widthMm);
-    json.key("height");
-    json.value(frame.heightMm);
-    json.key("port");
-    json.value(build.job().record.port);
+    json.field("width", frame.widthMm);
+    json.field("height", frame.heightMm);
+    json.field("port", build.job().record.port);
     json.endObject();
     json.newline();
     return writeStandardOutput(json.text()) ? ExitStatus::Success : ExitStatus::Failed;

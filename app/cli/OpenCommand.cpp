@@ -25,7 +25,10 @@ ExitStatus runOpen(std::span<const std::string> arguments, std::string& error) {
     CBrenvoxDoc document;
     if (!platform::openDocumentFile(document, file))
         return ExitStatus::Failed;
-    return writeStandardOutput(documentJson(document)) ? ExitStatus::Success : ExitStatus::Failed;
+    // Streamed: a large drawing's text never lies in memory whole.
+    JsonWriter json(stdout);
+    writeDocumentJson(json, document);
+    return json.finish() ? ExitStatus::Success : ExitStatus::Failed;
 }
 
 } // namespace brenvox::cli

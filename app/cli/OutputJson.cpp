@@ -14,8 +14,7 @@ namespace {
 
 void writeStretch(JsonWriter& json, const PathPoint& stretch) {
     json.beginObject();
-    json.key("state");
-    json.value(int64_t(stretch.state));
+    json.field("state", int64_t(stretch.state));
     json.key("from");
     writePoint(json, stretch.start);
     json.key("to");
@@ -43,22 +42,14 @@ void writeLayer(JsonWriter& json, const PenLayer& layer) {
     static_assert(sizeof dotTime == sizeof layer.dotTime);
     std::memcpy(&dotTime, &layer.dotTime, sizeof dotTime);
     json.beginObject();
-    json.key("pen");
-    json.value(int64_t(layer.pen));
-    json.key("orderKey");
-    json.value(layer.orderKey);
-    json.key("kind");
-    json.value(int64_t(layer.outputKind));
-    json.key("sweepDirection");
-    json.value(int64_t(layer.sweepDirection));
-    json.key("speed");
-    json.value(double(layer.speed[0]));
-    json.key("maxDepth");
-    json.value(int64_t(layer.maxDepth));
-    json.key("minDepth");
-    json.value(int64_t(layer.minDepth));
-    json.key("dotTime");
-    json.value(double(dotTime));
+    json.field("pen", int64_t(layer.pen));
+    json.field("orderKey", layer.orderKey);
+    json.field("kind", int64_t(layer.outputKind));
+    json.field("sweepDirection", int64_t(layer.sweepDirection));
+    json.field("speed", double(layer.speed[0]));
+    json.field("maxDepth", int64_t(layer.maxDepth));
+    json.field("minDepth", int64_t(layer.minDepth));
+    json.field("dotTime", double(dotTime));
     json.key("paths");
     json.beginArray();
     for (const Path& path : ringOf(layer.paths))
@@ -72,19 +63,14 @@ void writeLayer(JsonWriter& json, const PenLayer& layer) {
 std::string outputJson(const PenLayer* layers, const OutputJobFields& job) {
     JsonWriter json;
     json.beginObject();
-    json.key("width");
-    json.value(job.widthMm);
-    json.key("height");
-    json.value(job.heightMm);
-    json.key("offsetX");
-    json.value(job.offsetXMm);
-    json.key("offsetY");
-    json.value(job.offsetYMm);
-    json.key("position");
-    json.value(job.machinePosition);
+    json.field("width", job.widthMm);
+    json.field("height", job.heightMm);
+    json.field("offsetX", job.offsetXMm);
+    json.field("offsetY", job.offsetYMm);
+    json.field("position", job.machinePosition);
     json.key("layers");
     json.beginArray();
-    for (const PenLayer& layer : ringOf(const_cast<PenLayer*>(layers)))
+    for (const PenLayer& layer : ringOf(layers))
         writeLayer(json, layer);
     json.endArray();
     json.endObject();

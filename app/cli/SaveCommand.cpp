@@ -4,27 +4,11 @@
 #include "SaveFileAnswer.h"
 
 #include "document/BrenvoxDoc.h"
+#include "model/AsciiCase.h"
 
 #include <cstdio>
 
 namespace brenvox::cli {
-
-namespace {
-
-bool endsWithCaseless(const std::string& text, std::string_view suffix) {
-    if (text.size() < suffix.size())
-        return false;
-    for (std::size_t i = 0; i < suffix.size(); ++i) {
-        char c = text[text.size() - suffix.size() + i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != suffix[i])
-            return false;
-    }
-    return true;
-}
-
-} // namespace
 
 ExitStatus runSave(std::span<const std::string> arguments, std::string& error) {
     OpenFlags flags;
@@ -56,7 +40,7 @@ ExitStatus runSave(std::span<const std::string> arguments, std::string& error) {
         return ExitStatus::BadUsage;
     }
     const std::string& out = positional[1];
-    if (!endsWithCaseless(out, ".carve") && !endsWithCaseless(out, ".plt")) {
+    if (!endsWithIgnoringAsciiCase(out, ".carve") && !endsWithIgnoringAsciiCase(out, ".plt")) {
         error = "OUT must end in .carve or .plt";
         return ExitStatus::BadUsage;
     }

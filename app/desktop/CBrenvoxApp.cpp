@@ -3,6 +3,7 @@
 
 #include "CAboutDlg.h"
 #include "CChildFrame.h"
+#include "SheetCommands.h"
 #include "ShellRegistration.h"
 #include "document/windows/DxfOptionWindow.h"
 #include "machine/windows/OutputWindow.h"
@@ -35,6 +36,7 @@ CBrenvoxApp::CBrenvoxApp(const QString& resourcePath)
         m_resources = std::move(*loaded);
     onCommand(commandFileOpen, [this] { OnFileOpen(); });
     onCommand(commandAbout, [this] { OnAppAbout(); });
+    installGroupSheet();
     onCommand(commandExit, [this] {
         if (m_mainFrame)
             m_mainFrame->close();

@@ -2,6 +2,7 @@
 #include "CChildFrame.h"
 
 #include "OutputCommands.h"
+#include "SheetCommands.h"
 
 #include <QMdiArea>
 
@@ -17,6 +18,7 @@ CChildFrame::CChildFrame(std::unique_ptr<platform::Document> document, QWidget* 
     }
     onCommand(commandClose, [this] { close(); });
     registerOutputCommands(*this);
+    registerSheetCommands(*this);
 }
 
 void CChildFrame::onShowWindow() {

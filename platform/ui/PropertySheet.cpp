@@ -2,6 +2,7 @@
 #include "PropertySheet.h"
 
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -47,6 +48,23 @@ void PropertySheet::showPage(int index) {
         QWidget* container = m_tabs->widget(index);
         page->m_widget = container;
         page->createControls(*container);
+        // The tab shows its page before the page hears of it, so controls made into a visible
+        // page would stay hidden; the ones nobody hid on purpose are shown.
+        if (container->isVisible()) {
+            for (QWidget* child : container->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (!child->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                    child->show();
+            }
+            if (QLayout* layout = container->layout())
+                layout->activate();
+            // A page larger than the ones before widens the sheet; it never shrinks under the
+            // operator.
+            if (m_window) {
+                if (QLayout* outer = m_window->layout())
+                    outer->invalidate();
+                m_window->resize(m_window->size().expandedTo(m_window->sizeHint()));
+            }
+        }
         page->onCreated();
     }
     m_active = index;
@@ -80,10 +98,10 @@ DialogResult PropertySheet::exec(QWidget* parent) {
         m_tabs->addTab(new QWidget, page->title());
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto* ok = new QPushButton(QStringLiteral("OK"), &window);
+    auto* ok = new QPushButton(m_okText, &window);
     ok->setObjectName(QStringLiteral("1"));
     ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), &window);
+    auto* cancel = new QPushButton(m_cancelText, &window);
     cancel->setObjectName(QStringLiteral("2"));
     buttons->addWidget(ok);
     buttons->addWidget(cancel);

@@ -67,6 +67,11 @@ public:
     void setTitle(const QString& title) { m_title = title; }
     const QString& title() const { return m_title; }
     void addPage(PropertyPage* page);
+    // The texts of the OK and Cancel buttons at the next opening.
+    void setButtonTexts(const QString& ok, const QString& cancel) {
+        m_okText = ok;
+        m_cancelText = cancel;
+    }
     int pageCount() const { return int(m_pages.size()); }
 
     // The page shown first at the next opening.
@@ -91,6 +96,8 @@ private:
     void showPage(int index);
 
     QString m_title;
+    QString m_okText = QStringLiteral("OK");
+    QString m_cancelText = QStringLiteral("Cancel");
     std::vector<PropertyPage*> m_pages;
     int m_startPage = 0;
     int m_active = -1;

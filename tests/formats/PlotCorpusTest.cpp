@@ -51,7 +51,7 @@ struct Geometry {
 
 Geometry ofDrawing(const PenLayer* head) {
     Geometry g;
-    for (const PenLayer& layer : ringOf(const_cast<PenLayer*>(head))) {
+    for (const PenLayer& layer : ringOf(head)) {
         for (const Path& path : ringOf(layer.paths)) {
             for (const PathPoint& s : ringOf(path.points))
                 g.addStretch(s.start.x, s.start.y, s.end.x, s.end.y);

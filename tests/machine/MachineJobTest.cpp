@@ -41,7 +41,7 @@ ProcessingResult placedRun() {
     return run;
 }
 
-TEST(MachineJobTest, RefusalsCarryTheirReason) {
+TEST(MachineJob, RefusalsCarryTheirReason) {
     ProcessingResult stopped = placedRun();
     stopped.status = RunStatus::Stopped;
     ProcessingResult nothingPlaced = placedRun();
@@ -79,7 +79,7 @@ TEST(MachineJobTest, RefusalsCarryTheirReason) {
               "The file name is too long (at most 47 bytes): x.out");
 }
 
-TEST(MachineJobTest, ToAFileTakesTheRunAndTheChoices) {
+TEST(MachineJob, ToAFileTakesTheRunAndTheChoices) {
     LayerRing ring = test::buildDrawing({{1, {{{0, 0}, {10, 0}}}}});
     const ProcessingResult run = placedRun();
     ProcessedOutput output;
@@ -124,7 +124,7 @@ TEST(MachineJobTest, ToAFileTakesTheRunAndTheChoices) {
     EXPECT_STREQ(machine.job().record.fileName, "");
 }
 
-TEST(MachineJobTest, FrameTracesTheRunOrTheDrawing) {
+TEST(MachineJob, FrameTracesTheRunOrTheDrawing) {
     ProcessedOutput output;
     output.drawingWidthMm = 100.0;
     output.drawingHeightMm = 50.0;
@@ -147,7 +147,7 @@ TEST(MachineJobTest, FrameTracesTheRunOrTheDrawing) {
     EXPECT_EQ(processed.job().dataCoordinatePosition, 7);
 }
 
-TEST(MachineJobTest, OpeningTextsFollowTheDrawingAndInterfaceMsg) {
+TEST(MachineJob, OpeningTextsFollowTheDrawingAndInterfaceMsg) {
     InterfaceSettings settings;
     settings.closureCompensation = -3.0;
     settings.port = 12;
@@ -163,7 +163,7 @@ TEST(MachineJobTest, OpeningTextsFollowTheDrawingAndInterfaceMsg) {
 
 // The watch sleeps until the end arrives, however the messages are spread over time, and shows
 // every step to its listener.
-TEST(OutputWatchTest, WaitReturnsAtTheEndPostedFromAnotherThread) {
+TEST(OutputWatch, WaitReturnsAtTheEndPostedFromAnotherThread) {
     application();
     int changes = 0;
     OutputWatch watch([&changes](const OutputProgress&) { ++changes; });
@@ -186,7 +186,7 @@ TEST(OutputWatchTest, WaitReturnsAtTheEndPostedFromAnotherThread) {
     EXPECT_TRUE(watch.wait().finished());
 }
 
-class MachineRunTest : public testing::Test {
+class MachineRun : public testing::Test {
 protected:
     void SetUp() override {
         application();
@@ -206,7 +206,7 @@ protected:
     std::string m_log, m_config;
 };
 
-TEST_F(MachineRunTest, ToAFileThenSendingIt) {
+TEST_F(MachineRun, ToAFileThenSendingIt) {
     LayerRing ring = test::buildDrawing({{1, {{{0, 0}, {10, 0}, {10, 5}}}}});
     ring.head()->outputKind = MOTRASK_KIND_OUTLINE;
     const ProcessingResult run = placedRun();
@@ -249,7 +249,7 @@ TEST_F(MachineRunTest, ToAFileThenSendingIt) {
     EXPECT_EQ(refused.progress.finishCode(), 1);
 }
 
-TEST_F(MachineRunTest, MissingLibraryAndRefusedFramePort) {
+TEST_F(MachineRun, MissingLibraryAndRefusedFramePort) {
     platform::RecordingMessageService messages;
     ProcessedOutput output;
     output.drawingWidthMm = 10;

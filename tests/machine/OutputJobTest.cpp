@@ -34,7 +34,7 @@ struct FillCase {
     double feedLength, closure;
 };
 
-TEST(OutputJobFillingTest, ClampsTheDialogTexts) {
+TEST(OutputJobFilling, ClampsTheDialogTexts) {
     auto texts = [](std::string rows, std::string columns, std::string rowSpacing,
                     std::string columnSpacing, std::string feedCount, std::string feedLength,
                     std::string closure) {
@@ -77,7 +77,7 @@ TEST(OutputJobFillingTest, ClampsTheDialogTexts) {
     }
 }
 
-TEST(OutputJobFillingTest, FileNamesAndPathsThatDoNotFitAreRefused) {
+TEST(OutputJobFilling, FileNamesAndPathsThatDoNotFitAreRefused) {
     const std::string folder = "/tmp/";
     const std::string name47(47, 'n');
     OutputJob job = zeroJob();
@@ -105,7 +105,7 @@ TEST(OutputJobFillingTest, FileNamesAndPathsThatDoNotFitAreRefused) {
     EXPECT_EQ(messages.captions()[0], "Message");
 }
 
-TEST(FileJobTest, HeaderFieldsAndTheFileBytes) {
+TEST(FileJob, HeaderFieldsAndTheFileBytes) {
     const std::string path = (test::makeTempDir("filejob") / "old.out").string();
     test::writeFile(path, std::string("G0 X1\n\0\xff", 8));
     OutputJob job = zeroJob();
@@ -138,7 +138,7 @@ TEST(FileJobTest, HeaderFieldsAndTheFileBytes) {
     EXPECT_FALSE(buildFileJob(job, 6));
 }
 
-TEST(FrameTraceTest, FrameSizeFromTheArray) {
+TEST(FrameTrace, FrameSizeFromTheArray) {
     OutputJob job = zeroJob();
     job.widthMm = 30.9;
     job.heightMm = 20.5;
@@ -165,7 +165,7 @@ std::vector<uint8_t> move(uint8_t axis, uint8_t mode, const std::vector<uint8_t>
     return bytes;
 }
 
-TEST(FrameTraceTest, CommandBytesOfTheFrame) {
+TEST(FrameTrace, CommandBytesOfTheFrame) {
     const std::vector<uint8_t> plus100 = {0x00, 0x00, 0x06, 0x0D, 0x20};
     const std::vector<uint8_t> plus50 = {0x00, 0x00, 0x03, 0x06, 0x50};
     const std::vector<uint8_t> minus100 = {0x7F, 0x7F, 0x79, 0x72, 0x60};
@@ -202,7 +202,7 @@ TEST(FrameTraceTest, CommandBytesOfTheFrame) {
               (std::vector<uint8_t>{0xC0, 0x01, 0x7F, 0x7F, 0xC0, 0x02, 0x7F, 0x7F}));
 }
 
-TEST(FrameTraceTest, PortsOneAndTwoAreRefused) {
+TEST(FrameTrace, PortsOneAndTwoAreRefused) {
     DriverLibrary unloaded;
     for (int port : {1, 2}) {
         platform::RecordingMessageService messages;
@@ -215,7 +215,7 @@ TEST(FrameTraceTest, PortsOneAndTwoAreRefused) {
     }
 }
 
-TEST(OutputProgressTest, MessagesMoveTheBarAndTheStatus) {
+TEST(OutputProgress, MessagesMoveTheBarAndTheStatus) {
     OutputProgress progress;
     progress.start();
     EXPECT_EQ(progress.status(), QString::fromUtf8("等待..."));
@@ -241,7 +241,7 @@ TEST(OutputProgressTest, MessagesMoveTheBarAndTheStatus) {
     EXPECT_FALSE(machineStateText(1));
 }
 
-TEST(OutputStartTest, ClosesEveryRingAgain) {
+TEST(OutputStart, ClosesEveryRingAgain) {
     LayerRing ring = test::buildDrawing(
         {{1, {{{0, 0}, {1, 0}, {1, 1}}, {{2, 2}, {3, 3}}}}, {2, {{{5, 5}, {6, 6}, {7, 5}}}}});
     // Left open the way a library may leave them: last next links null, head prev links null.
@@ -267,7 +267,7 @@ TEST(OutputStartTest, ClosesEveryRingAgain) {
     closeRings(nullptr);
 }
 
-TEST(OutputStartTest, NoChoiceAndNoFileSendNothing) {
+TEST(OutputStart, NoChoiceAndNoFileSendNothing) {
     DriverLibrary unloaded;
     DriverControl control = makeDriverControl();
     EXPECT_EQ(std::string(control.owner), "owner");

@@ -116,7 +116,7 @@ bool sameDrawing(const PenLayer* a, const PenLayer* b) {
 
 // Each stretch starts where the one before it ends.
 bool continuous(const PenLayer* head) {
-    for (const PenLayer& layer : ringOf(const_cast<PenLayer*>(head))) {
+    for (const PenLayer& layer : ringOf(head)) {
         for (const Path& path : ringOf(layer.paths)) {
             for (const PathPoint& point : ringOf(path.points)) {
                 if (&point != path.points && (!same(point.start.x, point.prev->end.x) ||

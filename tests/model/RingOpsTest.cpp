@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace brenvox {
 namespace {
 
@@ -13,7 +15,7 @@ using test::describe;
 
 std::vector<uint16_t> pens(const PenLayer* head) {
     std::vector<uint16_t> result;
-    for (const PenLayer& layer : ringOf(const_cast<PenLayer*>(head)))
+    for (const PenLayer& layer : ringOf(head))
         result.push_back(layer.pen);
     return result;
 }
@@ -171,6 +173,31 @@ TEST(RingOps, FreePointsKeepsThePath) {
     EXPECT_EQ(ring.head()->paths->points, nullptr);
     EXPECT_FALSE(checkLinks(ring.head())); // a path without stretches is not a finished drawing
 }
+
+#ifndef NDEBUG
+// The debug check names the operation and what is broken: a box that misses a point, a stretch
+// ring whose links do not point back. A sound drawing passes, NaN coordinates included.
+TEST(RingInvariants, BrokenRingsStopAtTheOperationThatBrokeThem) {
+    LayerRing ring = test::buildDrawing({{1, {{{0, 0}, {10, 0}, {10, 5}}}}, {2, {{{1, 1}}}}});
+    assertRingsSound(ring.head(), "sound");
+    ring.head()->paths->points->end.x = std::nan("");
+    assertRingsSound(ring.head(), "NaN inside");
+
+    ring.head()->paths->boxMax.x = 5.0;
+    EXPECT_DEATH(assertRingsSound(ring.head(), "shrinking"),
+                 "shrinking left a broken ring: a stretch outside its path's box \\(layer 0, "
+                 "path 0\\)");
+    ring.head()->paths->boxMax.x = 10.0;
+
+    PathPoint* second = ring.head()->paths->points->next;
+    PathPoint* savedPrev = second->prev;
+    second->prev = second;
+    EXPECT_DEATH(assertRingsSound(ring.head(), "relinking"),
+                 "relinking left a broken ring: stretch links");
+    second->prev = savedPrev;
+    assertRingsSound(ring.head(), "mended");
+}
+#endif
 
 } // namespace
 } // namespace brenvox

@@ -52,7 +52,7 @@ TEST(OutputContract, TinyAndThinRastersSurviveEveryOperation) {
                 scanRaster(raster,
                            ScanSettings{int32_t(round * 300 - 100), direction, SlopeFlag::On,
                                         DataCoordinatePosition(round)},
-                           segments.headRef());
+                           segments);
             EXPECT_TRUE(ringLinksSound(segments.head()));
 
             LayerRing layer(new PenLayer);

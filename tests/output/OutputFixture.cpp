@@ -45,7 +45,7 @@ OutputSource OutputFixture::source() const {
 
 std::string layerKinds(const PenLayer* layers) {
     std::string text;
-    for (const PenLayer& layer : ringOf(const_cast<PenLayer*>(layers))) {
+    for (const PenLayer& layer : ringOf(layers)) {
         if (!text.empty())
             text += ' ';
         text += std::to_string(layer.pen) + ":" + std::to_string(layer.outputKind);

@@ -33,7 +33,7 @@ LayerRing keyed(std::initializer_list<std::pair<uint16_t, int32_t>> layers) {
 
 std::string pens(const PenLayer* layers) {
     std::string text;
-    for (const PenLayer& layer : ringOf(const_cast<PenLayer*>(layers)))
+    for (const PenLayer& layer : ringOf(layers))
         text += std::to_string(layer.pen) + ' ';
     return text;
 }

@@ -35,7 +35,7 @@ void PrintTo(const Segment& s, std::ostream* os) {
 
 std::vector<Segment> segmentsOf(const PathPoint* ring) {
     std::vector<Segment> segments;
-    for (const PathPoint& p : ringOf(const_cast<PathPoint*>(ring)))
+    for (const PathPoint& p : ringOf(ring))
         segments.push_back(
             {p.start.x, p.start.y, p.startAttribute, p.end.x, p.end.y, p.endAttribute});
     return segments;
@@ -46,7 +46,7 @@ constexpr int32_t pelsForOneLinePerPixel = 10000;
 
 std::vector<Segment> scan(const Raster& raster, ScanSettings settings) {
     PointRing ring;
-    const int64_t count = scanRaster(raster, settings, ring.headRef());
+    const int64_t count = scanRaster(raster, settings, ring);
     EXPECT_EQ(count, int64_t(ringSize(ring.head())));
     EXPECT_TRUE(ringLinksSound(ring.head()));
     return segmentsOf(ring.head());
@@ -175,7 +175,7 @@ TEST(ScanRaster, OffsetsByTheOriginAndSetsTheSlopeState) {
     settings.position = 1;
     settings.slope = SlopeFlag::On;
     PointRing ring;
-    ASSERT_EQ(scanRaster(raster, settings, ring.headRef()), 1);
+    ASSERT_EQ(scanRaster(raster, settings, ring), 1);
     EXPECT_EQ(ring.head()->state, 1);
     EXPECT_EQ(segmentsOf(ring.head()), (std::vector<Segment>{{10, -20, 255, 10, -20, 255}}));
 }
@@ -238,7 +238,7 @@ TEST(ScanRaster, UnusableRasterAppendsNothing) {
     Raster raster = rasterFromRows({"##"});
     raster.pixels.clear();
     PointRing ring;
-    EXPECT_EQ(scanRaster(raster, ScanSettings{254, 0, SlopeFlag::Off, 1}, ring.headRef()), 0);
+    EXPECT_EQ(scanRaster(raster, ScanSettings{254, 0, SlopeFlag::Off, 1}, ring), 0);
     EXPECT_FALSE(ring);
 }
 

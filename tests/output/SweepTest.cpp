@@ -34,9 +34,7 @@ TEST(RemoveOpenPaths, KeepsOnlyPathsThatCanEncloseAnArea) {
                                      {{0, 0}, {10, 0}, {10, 10}, {0, 0.001}}, // nearly closed
                                      {{5, 5}},                                // a dot
                                      square100}}});
-    PenLayer* layer = ring.release();
-    removeOpenPaths(layer);
-    ring.reset(layer);
+    removeOpenPaths(ring);
     ASSERT_TRUE(ring);
     EXPECT_TRUE(checkLinks(ring.head()));
     EXPECT_EQ(describe(ring.head()), (std::vector<LayerSpec>{{1, {triangle, square100}}}));
@@ -44,11 +42,10 @@ TEST(RemoveOpenPaths, KeepsOnlyPathsThatCanEncloseAnArea) {
 
 TEST(RemoveOpenPaths, FreesALayerLeftWithoutPaths) {
     LayerRing ring = buildDrawing({{1, {{{0, 0}, {10, 0}}, {{0, 0}, {1, 1}, {0, 0}}}}});
-    PenLayer* layer = ring.release();
-    removeOpenPaths(layer);
-    EXPECT_EQ(layer, nullptr);
-    removeOpenPaths(layer); // null stays null
-    EXPECT_EQ(layer, nullptr);
+    removeOpenPaths(ring);
+    EXPECT_EQ(ring.head(), nullptr);
+    removeOpenPaths(ring); // empty stays empty
+    EXPECT_EQ(ring.head(), nullptr);
 }
 
 // ---- rasterizeClosedPaths ----

@@ -20,7 +20,7 @@ QCoreApplication& application() {
     return app;
 }
 
-TEST(WindowMessagesTest, PostsFromAnyThreadAreDeliveredOnTheReceiversThread) {
+TEST(WindowMessages, PostsFromAnyThreadAreDeliveredOnTheReceiversThread) {
     application();
     std::vector<WindowMessage> received;
     std::vector<std::thread::id> threads;
@@ -49,7 +49,7 @@ TEST(WindowMessagesTest, PostsFromAnyThreadAreDeliveredOnTheReceiversThread) {
         EXPECT_EQ(id, std::this_thread::get_id());
 }
 
-TEST(WindowMessagesTest, NoWindowNoDelivery) {
+TEST(WindowMessages, NoWindowNoDelivery) {
     application();
     int calls = 0;
     WindowId gone = 0;

@@ -38,7 +38,7 @@ Corners cornersOf(const Path& path) {
 
 std::vector<LayerSpec> describe(const PenLayer* head) {
     std::vector<LayerSpec> layers;
-    for (const PenLayer& layer : ringOf(const_cast<PenLayer*>(head))) {
+    for (const PenLayer& layer : ringOf(head)) {
         LayerSpec spec{layer.pen, {}};
         for (const Path& path : ringOf(layer.paths))
             spec.paths.push_back(cornersOf(path));
@@ -48,7 +48,7 @@ std::vector<LayerSpec> describe(const PenLayer* head) {
 }
 
 bool boxesEnclosePoints(const PenLayer* head) {
-    for (const PenLayer& layer : ringOf(const_cast<PenLayer*>(head))) {
+    for (const PenLayer& layer : ringOf(head)) {
         for (const Path& path : ringOf(layer.paths)) {
             for (const PathPoint& point : ringOf(path.points)) {
                 for (const PointRecord* p : {&point.start, &point.end}) {

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <random>
 
@@ -66,6 +67,45 @@ TEST(JsonWriter, NestsWithCommasAndEscapes) {
     const QJsonObject parsed =
         QJsonDocument::fromJson(QByteArray::fromStdString(json.text())).object();
     EXPECT_EQ(parsed[QStringLiteral("b \"q\"")][1].toString(), QStringLiteral("x\\\n\x01"));
+}
+
+// Written to a stream the text is the same as collected in a string, also across the blocks the
+// stream writer hands out; fields write a key and a value of any width.
+TEST(JsonWriter, StreamedTextEqualsTheCollectedText) {
+    auto write = [](JsonWriter& json) {
+        json.beginArray();
+        for (int i = 0; i < 20000; ++i) {
+            json.beginObject();
+            json.field("i", i);
+            json.field("u", uint16_t(65535));
+            json.field("f", 0.1f);
+            json.field("x", i / 7.0);
+            json.field("s", std::string("\x01\"\t"));
+            json.endObject();
+        }
+        json.endArray();
+        json.newline();
+    };
+    JsonWriter collected;
+    write(collected);
+    ASSERT_GT(collected.text().size(), 200000u);
+    EXPECT_EQ(collected.text().substr(0, 48),
+              "[{\"i\":0,\"u\":65535,\"f\":0.10000000149011612,\"x\":0,");
+
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    {
+        JsonWriter streamed(file);
+        write(streamed);
+        EXPECT_TRUE(streamed.finish());
+    }
+    std::rewind(file);
+    std::string read;
+    char block[4096];
+    for (std::size_t n; (n = std::fread(block, 1, sizeof block, file)) > 0;)
+        read.append(block, n);
+    std::fclose(file);
+    EXPECT_EQ(read, collected.text());
 }
 
 } // namespace
