@@ -70,7 +70,7 @@ check_tree "$work/root" destdir
 
 if ! command -v dpkg-deb >/dev/null || ! command -v dpkg-shlibdeps >/dev/null; then
     echo "check-install: the package is not built: dpkg-deb or dpkg-shlibdeps is missing (dpkg-dev)"
-    exit 0
+    exit 77 # ctest shows the test as skipped
 fi
 (cd "$build" && cpack -G DEB >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log" >&2; fail "cpack failed"; }
 deb=$(ls -t "$build"/brenvox_*.deb | head -n 1)
