@@ -26,15 +26,28 @@ namespace {
 constexpr double joinToleranceUnits = 0.01;
 
 // True, with the file's length, when the file can be opened for reading. A directory cannot.
-bool openForReading(const std::string& path, int64_t& lengthBytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+// What the opening finds at a path before any reader sees it.
+//   Regular   a regular file that opens for reading; its length is set
+//   Missing   nothing that opens (missing, no permission, a directory)
+//   NoFile    a device, a FIFO, a socket: something that would feed a reader for ever or
+//             block it, and that holds no drawing
+enum class FoundFile { Regular, Missing, NoFile };
+
+FoundFile openForReading(const std::string& path, int64_t& lengthBytes) {
+    lengthBytes = 0;
+    // Without O_NONBLOCK opening a FIFO waits for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
-        return false;
+        return FoundFile::Missing;
     struct stat status {};
-    const bool ok = ::fstat(fd, &status) == 0 && !S_ISDIR(status.st_mode);
+    const bool known = ::fstat(fd, &status) == 0;
     ::close(fd);
-    lengthBytes = ok ? static_cast<int64_t>(status.st_size) : 0;
-    return ok;
+    if (!known || S_ISDIR(status.st_mode))
+        return FoundFile::Missing;
+    if (!S_ISREG(status.st_mode))
+        return FoundFile::NoFile;
+    lengthBytes = static_cast<int64_t>(status.st_size);
+    return FoundFile::Regular;
 }
 
 // The parameters a plain picture starts with: record 0 for the whole picture, records 1 to 456
@@ -215,6 +228,17 @@ bool hasCarveExtension(const std::string& path) {
 
 bool openDrawingFile(const std::string& path, const OpeningOptions& options, DrawingOpening& out) {
     out.dataCoordinatePosition = readDataCoordinatePosition(regMsgPath());
+    int64_t lengthBytes = 0; // what the picture reader checks a picture's own size against
+    switch (openForReading(path, lengthBytes)) {
+    case FoundFile::Regular:
+        break;
+    case FoundFile::Missing:
+        platform::showMessage(interfaceText(3, 0)); // "文件不存在!"
+        return false;
+    case FoundFile::NoFile:
+        platform::showMessage(interfaceText(3, 2)); // "文件数据有错!"
+        return false;
+    }
     if (hasDxfExtension(path)) {
         switch (loadDxfFile(path, options, out)) {
         case DxfResult::Loaded:
@@ -227,12 +251,6 @@ bool openDrawingFile(const std::string& path, const OpeningOptions& options, Dra
             break; // the other readers are tried
         }
     }
-    int64_t lengthBytes = 0; // what the picture reader checks a picture's own size against
-    if (!openForReading(path, lengthBytes)) {
-        platform::showMessage(interfaceText(3, 0)); // "文件不存在!"
-        return false;
-    }
-
     if (loadPicture(path, lengthBytes, out))
         return true;
 

@@ -77,7 +77,8 @@ struct OpeningOptions {
 // with "empty file!"; one the DXF reader cannot read goes on to the other readers.
 //
 // Returns true on success, `out.kind` then says what was loaded. Returns false after showing the
-// reason through the message service: the file cannot be opened (3, 0), no reader recognises
+// reason through the message service: the file cannot be opened (3, 0), it is no regular file
+// (a device or a FIFO, which no reader is given: (3, 2)), no reader recognises
 // it (3, 2), which follows the picture reader's (3, 1) for a BMP file it refuses, or a DXF
 // drawing is empty ("empty file!"); `out.kind` then stays Empty and `out.layers` is empty.
 bool openDrawingFile(const std::string& path, const OpeningOptions& options, DrawingOpening& out);

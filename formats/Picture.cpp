@@ -3,9 +3,9 @@
 
 #include "platform/ByteOrder.h"
 #include "platform/MessageService.h"
+#include "platform/WholeFile.h"
 #include "texts/TextTable.h"
 
-#include <QSaveFile>
 #include <QString>
 
 #include <algorithm>
@@ -406,15 +406,12 @@ bool writeBmp(const Picture& picture, std::span<const uint8_t> pixels, const Pal
     }
     if (bytes.empty())
         return false;
-    QSaveFile file(QString::fromStdString(picture.fileName));
-    if (!file.open(QIODevice::WriteOnly)) {
-        platform::showMessage(QStringLiteral("无法创建该文件!"));
-        return false;
-    }
-    // A write that fails half-way leaves the old file in place and counts as not created.
-    if (file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())) !=
-            qint64(bytes.size()) ||
-        !file.commit()) {
+    // A write that fails half-way, or on a full disk, leaves the old file in place and counts
+    // as not created.
+    if (!platform::replaceFile(
+            picture.fileName,
+            QByteArrayView(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())),
+            platform::ReplaceMode::Atomic)) {
         platform::showMessage(QStringLiteral("无法创建该文件!"));
         return false;
     }

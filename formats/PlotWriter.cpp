@@ -3,12 +3,11 @@
 
 #include "model/Ring.h"
 #include "platform/MessageService.h"
+#include "platform/WholeFile.h"
 #include "texts/TextTable.h"
 
-#include <QFile>
-
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 
 namespace brenvox {
 
@@ -20,14 +19,27 @@ constexpr char header[] =
     "PW0.350,6;\nPW0.350,7;\nPW0.350,8;\n";
 static_assert(sizeof(header) - 1 == 161);
 
+// A coordinate with eight decimals and a point, whatever the C library's locale says (the
+// desktop program's locale may write decimal commas, which no plot reader reads).
+void appendNumber(std::string& text, double value) {
+    // A coordinate near the largest double has about 310 digits before the point; such a
+    // drawing is garbage already, so the number is cut rather than overrun.
+    char number[400];
+    const std::to_chars_result result =
+        std::to_chars(number, number + sizeof number, value, std::chars_format::fixed, 8);
+    if (result.ec == std::errc())
+        text.append(number, result.ptr);
+    else
+        text += "0.00000000";
+}
+
 void appendPoint(std::string& text, const char* command, const PointRecord& point,
                  double yReference, double scale) {
-    char line[160];
-    const int length = std::snprintf(line, sizeof line, "%s%.8f %.8f;\n", command, point.x * scale,
-                                     (yReference - point.y) * scale);
-    // A coordinate near the largest double prints about 320 digits and does not fit the buffer;
-    // such a drawing is garbage already, so the line is cut rather than overrun.
-    text.append(line, static_cast<std::size_t>(std::clamp(length, 0, int(sizeof line) - 1)));
+    text += command;
+    appendNumber(text, point.x * scale);
+    text += ' ';
+    appendNumber(text, (yReference - point.y) * scale);
+    text += ";\n";
 }
 
 } // namespace
@@ -62,13 +74,16 @@ std::string plotText(const PenLayer* head, int sourceResolution, int targetResol
 
 bool writePlotFile(const PenLayer* head, const std::string& path, int sourceResolution,
                    int targetResolution) {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::ExistingOnly)) {
+    if (platform::probeFile(path, platform::FileAccess::Write) != platform::FileProbe::Opened) {
         platform::showMessage(interfaceText(3, 8)); // "文件不能保存!"
         return false;
     }
     const std::string text = plotText(head, sourceResolution, targetResolution);
-    file.write(text.data(), static_cast<qint64>(text.size()));
+    if (!platform::replaceFile(path, QByteArrayView(text.data(), qsizetype(text.size())),
+                               platform::ReplaceMode::Atomic)) {
+        platform::showMessage(interfaceText(3, 8));
+        return false;
+    }
     return true;
 }
 

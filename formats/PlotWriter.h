@@ -14,13 +14,12 @@ namespace brenvox {
 // (Y - y) * b / a, where Y is the largest box maximum y of all paths (0 when that is negative),
 // so that y points up again in the file. `sourceResolution` a and `targetResolution` b are drawing
 // units per inch; an a of 0 or less is taken as b (coordinates unchanged). An empty ring gives an
-// empty text.
+// empty text. Numbers always have a decimal point, whatever the locale.
 std::string plotText(const PenLayer* head, int sourceResolution, int targetResolution);
 
-// Writes `plotText` into the existing file at `path` (UTF-8), which the caller has created or
-// emptied; the file is never created here. When it cannot be opened for writing, shows
-// "文件不能保存!" and writes nothing. Returns whether the file was opened; write errors after
-// that are not reported.
+// Replaces the existing file at `path` by `plotText` (UTF-8) as a whole; the file is never
+// created here. When it cannot be opened for writing or the text cannot be written whole (a full
+// disk), shows "文件不能保存!" and keeps the file as it was. Returns whether the text was written.
 bool writePlotFile(const PenLayer* head, const std::string& path, int sourceResolution,
                    int targetResolution);
 

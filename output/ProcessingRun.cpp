@@ -20,6 +20,29 @@ void showMemoryFailure() {
 
 } // namespace
 
+ProcessingChoices startingChoices(const InterfaceSettings& settings) {
+    ProcessingChoices choices;
+    choices.mirror = settings.mirror != 0 ? OutputMirror::On : OutputMirror::Off;
+    switch (settings.pathOrder) {
+    case 1:
+        choices.pathOrder = PathOrder::Shortest;
+        break;
+    case 2:
+        choices.pathOrder = PathOrder::InnerToOuter;
+        break;
+    default:
+        choices.pathOrder = PathOrder::Original;
+        break;
+    }
+    int mirror = 0;
+    if (settings.mirrorX != 0)
+        mirror |= static_cast<int>(MachineMirror::X);
+    if (settings.mirrorY != 0)
+        mirror |= static_cast<int>(MachineMirror::Y);
+    choices.machineMirror = static_cast<MachineMirror>(mirror);
+    return choices;
+}
+
 DrawingBox outputDrawingBox(const OutputSource& source) {
     DrawingBox box;
     if (source.kind == DocumentKind::Bitmap) {

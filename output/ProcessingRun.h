@@ -5,6 +5,8 @@
 #include "OutputGathering.h"
 #include "Placement.h"
 
+#include "params/InterfaceSettings.h"
+
 #include <cstdint>
 
 namespace brenvox {
@@ -19,6 +21,11 @@ struct ProcessingChoices {
     MachineMirror machineMirror = MachineMirror::None; // mirrorX, mirrorY of InterfaceMsg
     OutputMirror mirror = OutputMirror::Off;           // 1052 "镜像"
 };
+
+// The choices the engraving output dialog opens with: its mirror check and path order, and the
+// machine panel's axis mirrors, as InterfaceMsg keeps them (a path order out of range counts as
+// the original order); everything else at its default.
+ProcessingChoices startingChoices(const InterfaceSettings& settings);
 
 // The fields of the output job that a run decides, for the job record handed to the driver
 // library: the drawing's width and height in mm (job bytes 208 and 216), the offsets in mm

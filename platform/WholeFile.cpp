@@ -56,6 +56,16 @@ std::optional<QByteArray> readWholeFile(const std::string& path, FileAccess acce
     const int fd = openRegular(path, access);
     if (fd < 0)
         return std::nullopt;
+    const bool whole = maxBytes < 0;
+    if (whole) {
+        struct stat status {};
+        if (::fstat(fd, &status) != 0 || status.st_size > wholeFileLimitBytes) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        // One byte more than the limit shows a file that grew while it was read.
+        maxBytes = wholeFileLimitBytes + 1;
+    }
     QByteArray bytes;
     char buffer[65536];
     for (;;) {
@@ -77,6 +87,8 @@ std::optional<QByteArray> readWholeFile(const std::string& path, FileAccess acce
         bytes.append(buffer, got);
     }
     ::close(fd);
+    if (whole && bytes.size() > wholeFileLimitBytes)
+        return std::nullopt;
     return bytes;
 }
 
@@ -85,7 +97,10 @@ bool replaceFile(const std::string& path, QByteArrayView bytes, ReplaceMode mode
     file.setDirectWriteFallback(mode == ReplaceMode::DirectWriteFallback);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    if (file.write(bytes.data(), bytes.size()) != bytes.size()) {
+    // QSaveFile keeps a small file in its buffer until commit(), whose own flush error is lost
+    // (the rename then replaces the old file with an empty one); flushing here reports it.
+    if (file.write(bytes.data(), bytes.size()) != bytes.size() || !file.flush() ||
+        file.error() != QFileDevice::NoError) {
         file.cancelWriting();
         return false;
     }

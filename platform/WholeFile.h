@@ -21,8 +21,15 @@ enum class FileProbe { Opened, Missing, Unavailable };
 
 FileProbe probeFile(const std::string& path, FileAccess access);
 
-// The file's bytes, at most `maxBytes` of them from the start (all when negative), read after
-// opening it with `access`; nothing when it does not open as a regular file with that access.
+// The largest file a whole-file read takes: 256 MiB. Every file the system reads whole (plot
+// files, documents, settings and language files) is a small fraction of it; anything longer is
+// refused before it is read, so that a sparse file or a device cannot take the memory.
+inline constexpr qint64 wholeFileLimitBytes = qint64(256) << 20;
+
+// The file's bytes, at most `maxBytes` of them from the start, read after opening it with
+// `access`; nothing when it does not open as a regular file with that access (devices, FIFOs
+// and directories never open, so a read never blocks or runs without end). With a negative
+// `maxBytes` the whole file is read, and a file longer than wholeFileLimitBytes gives nothing.
 // An empty file gives an empty array.
 std::optional<QByteArray> readWholeFile(const std::string& path,
                                         FileAccess access = FileAccess::Read, qint64 maxBytes = -1);
@@ -36,8 +43,10 @@ enum class ReplaceMode { DirectWriteFallback, Atomic };
 // Replaces the file's contents by `bytes` through a temporary file in the same directory that is
 // renamed over it, so that readers see either the old or the new file, never a part. Creates the
 // file when it is missing. Writes in place only when the directory admits no temporary file and
-// `mode` allows it. Returns false when nothing could be written; the file is then unchanged
-// (in place writing aside).
+// `mode` allows it. Returns false when the bytes could not be written whole (a full disk
+// included: every write and the flush are checked before the rename, since the rename alone
+// reports no error of a buffered write); the file is then unchanged (in place writing aside).
+// This is the one way the system replaces a file it owns or the user owns.
 bool replaceFile(const std::string& path, QByteArrayView bytes,
                  ReplaceMode mode = ReplaceMode::DirectWriteFallback);
 

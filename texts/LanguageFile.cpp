@@ -155,10 +155,25 @@ QByteArray languageFileBytes(const TextTable& table) {
     return bytes;
 }
 
+namespace {
+
+// A file that an earlier start began to write and a full disk cut short: empty, or the start of
+// the complete file and nothing else. Files the operator wrote or edited are never that.
+bool isCutShort(const std::string& path, const QByteArray& complete) {
+    const std::optional<QByteArray> bytes =
+        platform::readWholeFile(path, platform::FileAccess::Read, complete.size());
+    return bytes && bytes->size() < complete.size() && complete.startsWith(*bytes);
+}
+
+} // namespace
+
 LanguageFileWrite writeLanguageFileIfMissing(const std::string& path, const TextTable& table) {
+    const QByteArray complete = languageFileBytes(table);
     switch (platform::probeFile(path, platform::FileAccess::Write)) {
     case platform::FileProbe::Opened:
-        return LanguageFileWrite::Existed;
+        if (!isCutShort(path, complete))
+            return LanguageFileWrite::Existed;
+        break;
     case platform::FileProbe::Unavailable:
         // Something is there that does not open for writing; creating the file in its place
         // would fail or destroy it.
@@ -168,8 +183,8 @@ LanguageFileWrite writeLanguageFileIfMissing(const std::string& path, const Text
     }
     // Written whole or not at all: a file cut short by a full disk would otherwise stay beside
     // the program for good, since existing files are never rewritten.
-    return platform::replaceFile(path, languageFileBytes(table)) ? LanguageFileWrite::Written
-                                                                 : LanguageFileWrite::Failed;
+    return platform::replaceFile(path, complete) ? LanguageFileWrite::Written
+                                                 : LanguageFileWrite::Failed;
 }
 
 void writeMissingLanguageFiles(const std::string& directory, const TextTable& table) {

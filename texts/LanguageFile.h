@@ -27,7 +27,8 @@ QByteArray languageFileBytes(const TextTable& table);
 
 // What writing a missing language file did.
 //   Existed   a file that opens for writing is there and was left untouched
-//   Written   the file was missing and now holds the table's texts
+//   Written   the file was missing, or cut short (empty, or only the beginning of the complete
+//             file, as a full disk leaves it), and now holds the table's texts
 //   Failed    nothing was written (the file exists but cannot be opened, or cannot be created)
 enum class LanguageFileWrite { Existed, Written, Failed };
 

@@ -2,6 +2,7 @@
 #include "CBrenvoxView.h"
 
 #include "Blocks.h"
+#include "ViewPrintDialogs.h"
 
 #include "texts/TextTable.h"
 
@@ -45,10 +46,9 @@ CBrenvoxView::CBrenvoxView(CBrenvoxDoc& document, const platform::ResourceSet* r
     onUpdateCommand(commandGroupSettings, [this](platform::CommandState& state) {
         state.enabled = m_geometry.kind == DocumentKind::Bitmap && bool(groupSheetRunner());
     });
-    // Printing goes through the framework's handlers; the view's drawing for the printer
-    // draws nothing, so the commands are accepted and produce no page.
-    onCommand(commandPrint, [] {});
-    onCommand(commandPrintPreview, [] {});
+    // One page with what the view shows, fitted to the page.
+    onCommand(commandPrint, [this] { printViewWithDialog(paintedImage(), this); });
+    onCommand(commandPrintPreview, [this] { previewView(paintedImage(), this); });
 }
 
 CBrenvoxView::~CBrenvoxView() = default;

@@ -11,12 +11,15 @@
 #include "output/ProcessingRun.h"
 #include "params/InterfaceSettings.h"
 #include "params/ParameterFiles.h"
+#include "platform/InterruptCleanup.h"
 #include "platform/MessageService.h"
+#include "platform/NumberLocale.h"
 
 #include <QCoreApplication>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
@@ -112,7 +115,10 @@ std::unique_ptr<QCoreApplication> ensureApplication() {
     static int argc = 1;
     static char name[] = "brenvox-cli";
     static char* argv[] = {name, nullptr};
-    return std::make_unique<QCoreApplication>(argc, argv);
+    auto application = std::make_unique<QCoreApplication>(argc, argv);
+    // The application object took the user's decimal comma; the G-code keeps its points.
+    platform::keepNumbersLocaleIndependent();
+    return application;
 }
 
 // Prints the progress at the end; fails when the library did not complete the job.
@@ -213,6 +219,11 @@ ExitStatus runProcessToOut(std::span<const std::string> arguments, std::string& 
     if (!built(build, choices.outFile))
         return ExitStatus::Failed;
     const auto application = ensureApplication();
+    // An interrupted run leaves no part of the file behind, a killed one's part is taken now.
+    const char* const filePath = build.job().record.filePath;
+    const std::string target(filePath, strnlen(filePath, sizeof build.job().record.filePath));
+    platform::removeStaleOutputTemporaries(target);
+    const platform::InterruptCleanup cleanup(platform::outputTemporaryPath(target));
     const MachineRunResult run = runMachineJob(build.job(), settings);
     if (run.status == MachineRunStatus::LibraryMissing ||
         run.status == MachineRunStatus::NothingSent)

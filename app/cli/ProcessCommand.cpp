@@ -4,6 +4,9 @@
 #include "OpenCommand.h"
 #include "OutputJson.h"
 
+#include "params/InterfaceSettings.h"
+#include "params/ParameterFiles.h"
+
 namespace brenvox::cli {
 
 namespace {
@@ -22,11 +25,16 @@ void addMirror(MachineMirror& mirror, MachineMirror axis) {
     mirror = static_cast<MachineMirror>(static_cast<int>(mirror) | static_cast<int>(axis));
 }
 
+void removeMirror(MachineMirror& mirror, MachineMirror axis) {
+    mirror = static_cast<MachineMirror>(static_cast<int>(mirror) & ~static_cast<int>(axis));
+}
+
 } // namespace
 
 std::string_view processOptionsUsage() {
     return "[--range all|group] [--item N] [--include-groups] [--order original|shortest|inner] "
-           "[--position 1..9] [--mirror] [--mirror-x] [--mirror-y]";
+           "[--position 1..9] [--mirror|--no-mirror] [--mirror-x|--no-mirror-x] "
+           "[--mirror-y|--no-mirror-y]";
 }
 
 bool takeProcessOptions(std::span<const std::string> arguments, ProcessOptions& options,
@@ -34,6 +42,8 @@ bool takeProcessOptions(std::span<const std::string> arguments, ProcessOptions& 
     std::vector<std::string> rest;
     if (!takeOpenFlags(arguments, options.open, rest, error))
         return false;
+    // The dialog's own starting choices, which the flags then change.
+    options.choices = startingChoices(readInterfaceSettings(interfaceMsgPath()).settings);
     ProcessingChoices& choices = options.choices;
     const std::span<const std::string> all(rest);
     for (std::size_t i = 0; i < all.size(); ++i) {
@@ -92,6 +102,12 @@ bool takeProcessOptions(std::span<const std::string> arguments, ProcessOptions& 
             addMirror(choices.machineMirror, MachineMirror::X);
         } else if (argument == "--mirror-y") {
             addMirror(choices.machineMirror, MachineMirror::Y);
+        } else if (argument == "--no-mirror") {
+            choices.mirror = OutputMirror::Off;
+        } else if (argument == "--no-mirror-x") {
+            removeMirror(choices.machineMirror, MachineMirror::X);
+        } else if (argument == "--no-mirror-y") {
+            removeMirror(choices.machineMirror, MachineMirror::Y);
         } else if (argument == "--json") {
             options.json = true;
         } else {

@@ -31,9 +31,10 @@ struct ProcessOptions {
 
 // Takes the open flags and the processing options (--range all|group, --item N,
 // --include-groups, --order original|shortest|inner, --position 1..9, --mirror, --mirror-x,
-// --mirror-y, --json) out of `arguments`; every other argument is left in `remaining`, in order,
-// for the caller (the FILE and what other forms of the command add). False with a reason in
-// `error` for a malformed or out-of-range value.
+// --mirror-y and their --no- forms, --json) out of `arguments`, starting from the choices the
+// engraving output dialog starts from (InterfaceMsg in the program directory); every other argument
+// is left in `remaining`, in order, for the caller (the FILE and what other forms of the command
+// add). False with a reason in `error` for a malformed or out-of-range value.
 bool takeProcessOptions(std::span<const std::string> arguments, ProcessOptions& options,
                         std::vector<std::string>& remaining, std::string& error);
 

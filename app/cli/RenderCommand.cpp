@@ -1,8 +1,10 @@
 // The render command.
 #include "RenderCommand.h"
 
+#include "platform/WholeFile.h"
 #include "view/ViewDrawing.h"
 
+#include <QBuffer>
 #include <QImageWriter>
 #include <QString>
 
@@ -59,10 +61,19 @@ ExitStatus runRender(std::span<const std::string> arguments, std::string& error)
     if (!platform::openDocumentFile(document, positional[0]))
         return ExitStatus::Failed;
     const QImage image = renderAfterFirstUpdate(document, client);
-    QImageWriter writer(QString::fromStdString(positional[1]), "png");
+    // Encoded whole first, then put in place in one step: a full disk keeps the old picture.
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
     if (!writer.write(image)) {
         std::fprintf(stderr, "brenvox-cli: cannot write %s: %s\n", positional[1].c_str(),
                      writer.errorString().toLocal8Bit().constData());
+        return ExitStatus::Failed;
+    }
+    if (!platform::replaceFile(positional[1], png, platform::ReplaceMode::Atomic)) {
+        std::fprintf(stderr, "brenvox-cli: cannot write %s whole (disk full or not writable)\n",
+                     positional[1].c_str());
         return ExitStatus::Failed;
     }
     return ExitStatus::Success;

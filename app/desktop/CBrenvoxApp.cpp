@@ -11,6 +11,7 @@
 
 #include "document/BrenvoxDoc.h"
 #include "platform/FileDialogService.h"
+#include "platform/NumberLocale.h"
 #include "texts/TextTable.h"
 #include "view/CBrenvoxView.h"
 
@@ -32,6 +33,8 @@ const QString CBrenvoxApp::openFilterTail = QStringLiteral(
 
 CBrenvoxApp::CBrenvoxApp(const QString& resourcePath)
     : platform::ApplicationBase(QStringLiteral("Brenvox")) {
+    // Made after QApplication, which took the user's decimal comma, if any.
+    platform::keepNumbersLocaleIndependent();
     if (std::optional<platform::ResourceSet> loaded = platform::loadResourceSet(resourcePath))
         m_resources = std::move(*loaded);
     onCommand(commandFileOpen, [this] { OnFileOpen(); });

@@ -22,6 +22,12 @@ CChildFrame::CChildFrame(std::unique_ptr<platform::Document> document, QWidget* 
 }
 
 void CChildFrame::onShowWindow() {
+    // Once, after the first show: the area shows its windows again whenever the activation or
+    // the maximised window changes, and maximising and activating this one at each of those
+    // would take the activation back from every other window, forever.
+    if (m_maximiseStarted)
+        return;
+    m_maximiseStarted = true;
     setTimer(maximiseTimer, 1);
 }
 

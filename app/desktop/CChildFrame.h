@@ -10,7 +10,7 @@ namespace brenvox {
 
 class CChildFrame : public platform::MdiChildFrame {
 public:
-    // The timer that maximises the window, started with 1 ms when the window is shown.
+    // The timer that maximises the window, started with 1 ms when the window is first shown.
     static constexpr int maximiseTimer = 100;
     static constexpr int commandClose = 57602;
 
@@ -26,6 +26,7 @@ protected:
 private:
     // The document's commands: Save and Save As.
     platform::CommandTarget m_documentCommands;
+    bool m_maximiseStarted = false;
 };
 
 } // namespace brenvox

@@ -18,8 +18,9 @@ inline constexpr char carveMimeType[] = "application/x-brenvox-document";
 
 // Writes, under the user's data directory ($XDG_DATA_HOME, else ~/.local/share), a desktop
 // entry that opens files with `programPath` and a MIME package that gives "*.carve" the type
-// above, named `typeName` ("Brenvo Document"). Each file is written only when it is missing,
-// so that a user's changes stay; failures are silent.
+// above, named `typeName` ("Brenvo Document"). The MIME package is written only when it is
+// missing, the desktop entry also when its Exec line starts another program than
+// `programPath`, so that a user's changes stay; failures are silent.
 ShellRegistration registerShellFileTypes(const QString& programPath, const QString& typeName);
 
 } // namespace brenvox

@@ -1,6 +1,8 @@
 // The call log.
 #include "CallLog.h"
 
+#include <sys/stat.h>
+
 #include <charconv>
 #include <cstdio>
 #include <mutex>
@@ -55,6 +57,11 @@ void appendToLog(const std::string& path, const CallLine& line) {
         return;
     static std::mutex mutex;
     const std::lock_guard lock(mutex);
+    // A missing log is created; anything there but a regular file (a FIFO nobody reads would
+    // block every call) gets no line.
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+        return;
     if (std::FILE* file = std::fopen(path.c_str(), "ab")) {
         std::fwrite(line.text().data(), 1, line.text().size(), file);
         std::fputc('\n', file);

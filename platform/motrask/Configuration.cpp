@@ -2,6 +2,7 @@
 #include "Configuration.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <charconv>
 #include <cmath>
@@ -126,8 +127,12 @@ Configuration readConfiguration() {
     Configuration configuration;
     const std::string path = configurationPath();
     if (!path.empty()) {
-        std::ifstream file(path);
-        if (file) {
+        // Only a regular file: a FIFO would block the loading program, a device feed it for ever.
+        struct stat status {};
+        std::ifstream file;
+        if (::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode))
+            file.open(path);
+        if (file.is_open()) {
             std::ostringstream text;
             text << file.rdbuf();
             applyConfigurationText(text.str(), configuration);

@@ -6,6 +6,8 @@
 #include <QPen>
 #include <QString>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -25,6 +27,11 @@ void MachinePicture::clear() {
 }
 
 bool MachinePicture::write(const std::string& path, double scalePxPerMm) const {
+    // A missing picture is created; a FIFO or a device there is never opened (a FIFO nobody
+    // reads would block the machine).
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+        return false;
     constexpr int margin = 2;
     constexpr double maxSide = 4096.0;
     double minX = 0.0, minY = 0.0, maxX = 0.0, maxY = 0.0;

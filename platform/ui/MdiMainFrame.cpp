@@ -49,9 +49,9 @@ MdiMainFrame::MdiMainFrame(ApplicationBase& application, const ResourceSet& reso
     onCommand(statusBarCommand, [this] { statusBar()->setVisible(!statusBar()->isVisible()); });
     onUpdateCommand(statusBarCommand,
                     [this](CommandState& state) { state.checked = statusBar()->isVisible(); });
-    onCommand(57650, [this] { m_mdiArea->cascadeSubWindows(); });
-    onCommand(57651, [this] { m_mdiArea->tileSubWindows(); });
-    onCommand(57649, [this] { m_mdiArea->tileSubWindows(); });
+    onCommand(cascadeCommand, [this] { m_mdiArea->cascadeSubWindows(); });
+    onCommand(tileCommand, [this] { m_mdiArea->tileSubWindows(); });
+    onCommand(arrangeIconsCommand, [this] { arrangeIcons(); });
 }
 
 MdiMainFrame::~MdiMainFrame() {
@@ -112,6 +112,11 @@ bool MdiMainFrame::loadMenu(int menuId) {
         m_commands.attachMenu(menu);
         fill(menu, popup);
         popups.push_back(menu);
+        if (menu->actions().contains(m_commands.action(cascadeCommand))) {
+            m_windowLists[menu];
+            QObject::connect(menu, &QMenu::aboutToShow, this,
+                             [this, menu] { updateWindowList(menu); });
+        }
     }
     if (m_frameMenu == 0)
         m_frameMenu = menuId;
@@ -251,6 +256,57 @@ void MdiMainFrame::updateRecentFileItems() {
         } else {
             action->setVisible(false);
         }
+    }
+}
+
+void MdiMainFrame::updateWindowList(QMenu* menu) {
+    std::vector<QAction*>& entries = m_windowLists[menu];
+    for (QAction* entry : entries) {
+        menu->removeAction(entry);
+        delete entry;
+    }
+    entries.clear();
+    const std::vector<MdiChildFrame*> frames = childFrames();
+    if (frames.empty())
+        return;
+    entries.push_back(menu->addSeparator());
+    const MdiChildFrame* active = activeChildFrame();
+    for (std::size_t i = 0; i < frames.size() && i < std::size_t(windowListSize); ++i) {
+        MdiChildFrame* frame = frames[i];
+        QAction* entry = menu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(
+            frame->document().title().isEmpty() ? frame->windowTitle()
+                                                : frame->document().title()));
+        entry->setCheckable(true);
+        entry->setChecked(frame == active);
+        QObject::connect(entry, &QAction::triggered, this, [this, frame] {
+            // The window may have gone while the menu was open.
+            if (!m_childMenus.contains(frame))
+                return;
+            if (frame->isMinimized())
+                frame->showNormal();
+            m_mdiArea->setActiveSubWindow(frame);
+        });
+        entries.push_back(entry);
+    }
+}
+
+void MdiMainFrame::arrangeIcons() {
+    const QRect area = m_mdiArea->viewport()->rect();
+    int x = area.left();
+    int bottom = area.bottom() + 1;
+    int rowHeight = 0;
+    for (MdiChildFrame* frame : childFrames()) {
+        if (!frame->isMinimized())
+            continue;
+        const QSize size = frame->size();
+        if (x > area.left() && x + size.width() > area.right() + 1) {
+            x = area.left();
+            bottom -= rowHeight;
+            rowHeight = 0;
+        }
+        frame->move(x, bottom - size.height());
+        x += size.width();
+        rowHeight = std::max(rowHeight, size.height());
     }
 }
 

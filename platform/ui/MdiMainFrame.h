@@ -23,11 +23,18 @@ class MdiChildFrame;
 // Menu items and toolbar buttons share one action per command id (CommandRegistry). Commands
 // route from the active document window's view, document and frame to the main frame and the
 // application. The frame also handles the View menu's Toolbar (59392) and Status bar (59393)
-// and the Window menu's Cascade (57650), Tile (57651) and Arrange icons (57649).
+// and the Window menu's Cascade (57650), Tile (57651) and Arrange icons (57649). A popup that
+// holds Cascade is a Window menu: each time it opens it lists the open document windows after
+// its items ("&1 title", the active one checked); choosing one activates it.
 class MdiMainFrame : public QMainWindow, public CommandTarget {
 public:
     static constexpr int toolBarCommand = 59392;
     static constexpr int statusBarCommand = 59393;
+    static constexpr int arrangeIconsCommand = 57649;
+    static constexpr int cascadeCommand = 57650;
+    static constexpr int tileCommand = 57651;
+    // The window list shows the first nine windows.
+    static constexpr int windowListSize = 9;
 
     MdiMainFrame(ApplicationBase& application, const ResourceSet& resources,
                  QWidget* parent = nullptr);
@@ -66,6 +73,12 @@ public:
     void setRecentFilePlaceholder(const QString& text) { m_recentPlaceholder = text; }
     void updateRecentFileItems();
 
+    // Rebuilds the window list at the end of a Window menu (done when it opens).
+    void updateWindowList(QMenu* menu);
+    // Lines up the minimised document windows along the bottom of the area, left to right and
+    // then upwards, in the order they were made.
+    void arrangeIcons();
+
 protected:
     // Called once before the window is destroyed: when the main window closes, or from
     // runDestroyHook, which a derived frame's destructor calls (a base destructor can no longer
@@ -92,6 +105,8 @@ private:
     std::map<int, QToolBar*> m_toolBars;
     std::vector<QLabel*> m_statusPanes;
     std::map<MdiChildFrame*, int> m_childMenus;
+    // The window list's entries (with the separator before them) of each Window menu.
+    std::map<QMenu*, std::vector<QAction*>> m_windowLists;
     QString m_recentPlaceholder;
     int m_frameMenu = 0;
     int m_shownMenu = 0;

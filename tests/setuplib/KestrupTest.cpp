@@ -59,6 +59,17 @@ TEST_F(KestrupTest, ReportsZeroWhenTheFileCannotBeCreated) {
     EXPECT_FALSE(fs::exists(m_dir / "missing"));
 }
 
+TEST_F(KestrupTest, AFullDiskKeepsTheOldFileAndReportsZero) {
+    test::FullDisk disk;
+    BRENVOX_REQUIRE_FULL_DISK(disk);
+    ASSERT_EQ(m_setup("x", disk.dir().c_str(), 5, "old"), 1);
+    disk.fill();
+    EXPECT_EQ(m_setup("x", disk.dir().c_str(), 6, "new"), 0);
+    EXPECT_EQ(test::readFile(disk.dir() / "startParam.pkp"), "old\r\n5\r\n&&\r\n");
+    // The file, the filler, and no temporary file left behind.
+    EXPECT_EQ(std::distance(fs::directory_iterator(disk.dir()), fs::directory_iterator()), 2);
+}
+
 TEST_F(KestrupTest, EmptyAndMissingTextsWriteAnEmptyFirstLine) {
     fs::create_directory(m_dir / "a");
     EXPECT_EQ(m_setup(nullptr, (m_dir / "a").c_str(), 5, nullptr), 1);

@@ -170,7 +170,7 @@ const ScanCase scanCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Quirks, LanguageScanTest, testing::ValuesIn(scanCases), caseName);
 
-TEST(LanguageFile, MissingFileIsWrittenExistingOneNeverTouched) {
+TEST(LanguageFile, MissingOrCutFileIsWrittenOtherExistingOnesNeverTouched) {
     const fs::path dir = test::makeTempDir("lang");
     const std::string path = (dir / "che1.txt").string();
     const TextTable table = builtInTable();
@@ -181,10 +181,27 @@ TEST(LanguageFile, MissingFileIsWrittenExistingOneNeverTouched) {
     EXPECT_EQ(writeLanguageFileIfMissing(path, table), LanguageFileWrite::Existed);
     EXPECT_EQ(test::readFile(path), "segment3;\nNo0;[mine];\n");
 
-    test::writeFile(dir / "empty.txt", "");
-    EXPECT_EQ(writeLanguageFileIfMissing((dir / "empty.txt").string(), table),
-              LanguageFileWrite::Existed);
-    EXPECT_EQ(fs::file_size(dir / "empty.txt"), 0u);
+    // What a full disk left of an earlier start is written again; the operator's files stay.
+    const std::string complete = languageFileBytes(table).toStdString();
+    struct Case {
+        const char* name;
+        std::string bytes;
+        LanguageFileWrite result;
+    };
+    for (const Case& c :
+         {Case{"empty", "", LanguageFileWrite::Written},
+          Case{"one block", complete.substr(0, 4096), LanguageFileWrite::Written},
+          Case{"all but the last byte", complete.substr(0, complete.size() - 1),
+               LanguageFileWrite::Written},
+          Case{"complete", complete, LanguageFileWrite::Existed},
+          Case{"cut and edited", complete.substr(0, 4095) + "X", LanguageFileWrite::Existed},
+          Case{"longer", complete + "segment25;\n", LanguageFileWrite::Existed}}) {
+        SCOPED_TRACE(c.name);
+        test::writeFile(dir / "cut.txt", c.bytes);
+        EXPECT_EQ(writeLanguageFileIfMissing((dir / "cut.txt").string(), table), c.result);
+        EXPECT_EQ(test::readFile(dir / "cut.txt"),
+                  c.result == LanguageFileWrite::Written ? complete : c.bytes);
+    }
 
     fs::create_directory(dir / "eng.txt");
     EXPECT_EQ(writeLanguageFileIfMissing((dir / "eng.txt").string(), table),

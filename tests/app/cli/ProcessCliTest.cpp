@@ -1,6 +1,7 @@
 // brenvox-cli process, run as a process: the output JSON of plot files with an outline pen and
 // a sweep pen, of a picture, and the choices of the engraving output dialog.
 #include "CliRun.h"
+#include "params/InterfaceSettings.h"
 #include "params/ParameterFiles.h"
 #include "params/RegMsg.h"
 #include "support/BmpFiles.h"
@@ -208,6 +209,33 @@ TEST_F(ProcessCli, RangeItemAndOrder) {
                                   paths[0][QStringLiteral("box")][0].toDouble();
         EXPECT_EQ(firstWidth, std::string(order) == "inner" ? 5.0 : 20.0);
     }
+}
+
+// Without flags the run starts where the engraving output dialog starts: InterfaceMsg's mirror
+// check, path order and the machine panel's axis mirrors; flags then say otherwise.
+TEST_F(ProcessCli, ChoicesStartFromInterfaceMsg) {
+    const QString nested = write("nested.plt", "SP1;PU0,0;PD800,0,800,800,0,800,0,0;"
+                                               "PU200,200;PD400,200,400,400,200,400,200,200;SP0;");
+    const QStringList position{nested, QStringLiteral("--position"), QStringLiteral("5")};
+    const QJsonObject plain = process(position);
+    const QJsonObject flagged =
+        process(QStringList(position) << QStringLiteral("--mirror") << QStringLiteral("--mirror-x")
+                                      << QStringLiteral("--mirror-y") << QStringLiteral("--order")
+                                      << QStringLiteral("inner"));
+    ASSERT_NE(flagged, plain);
+    InterfaceSettings settings;
+    settings.mirror = 1;
+    settings.pathOrder = 2;
+    settings.mirrorX = 1;
+    settings.mirrorY = 1;
+    ASSERT_TRUE(rewriteInterfaceSettings(interfaceMsgPath(), settings));
+    EXPECT_EQ(process(position), flagged);
+    EXPECT_EQ(process(QStringList(position)
+                      << QStringLiteral("--no-mirror") << QStringLiteral("--no-mirror-x")
+                      << QStringLiteral("--no-mirror-y") << QStringLiteral("--order")
+                      << QStringLiteral("original")),
+              plain);
+    ASSERT_TRUE(rewriteInterfaceSettings(interfaceMsgPath(), InterfaceSettings{}));
 }
 
 TEST_F(ProcessCli, PictureOutlines) {

@@ -9,15 +9,20 @@
 #include "platform/ui/ScrollView.h"
 #include "texts/CodePage.h"
 #include "view/CBrenvoxView.h"
+#include "view/ViewPrintDialogs.h"
 
+#include "support/Drawing.h"
 #include "support/TestSupport.h"
 #include "support/WidgetSupport.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QRadioButton>
 #include <QSettings>
 #include <QShortcut>
@@ -28,8 +33,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 namespace brenvox {
 namespace {
@@ -219,6 +226,210 @@ TEST_F(DesktopTest, ASecondDocumentWindowOpensMaximisedAfterTheFirstWasRestored)
               (QStringList{QString::fromStdString(second), QString::fromStdString(first)}));
 }
 
+// Two documents in the real main frame: once the second window is maximised and active, it
+// stays so (no window keeps taking the activation back from the other), and the program closes.
+TEST_F(DesktopTest, TwoOpenDocumentsSettleAndTheProgramCloses) {
+    CBrenvoxApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    CMainFrame& frame = *app.brenvoxMainFrame();
+    frame.activateWindow();
+    confirmResolution();
+    auto* opened = app.openDocumentFile(plotFile("house.plt", house));
+    ASSERT_NE(opened, nullptr);
+    ASSERT_EQ(frame.childFrames().size(), 2u);
+    QTRY_VERIFY(opened->isMaximized() && frame.mdiArea()->activeSubWindow() == opened);
+    int activations = 0;
+    int shows = 0;
+    QObject::connect(frame.mdiArea(), &QMdiArea::subWindowActivated, &frame,
+                     [&] { ++activations; });
+    struct ShowCounter : QObject {
+        int* count;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Show)
+                ++*count;
+            return false;
+        }
+    } counter;
+    counter.count = &shows;
+    for (platform::MdiChildFrame* child : frame.childFrames())
+        child->installEventFilter(&counter);
+    QTest::qWait(600);
+    EXPECT_EQ(activations, 0);
+    EXPECT_EQ(shows, 0);
+    EXPECT_EQ(frame.mdiArea()->activeSubWindow(), opened);
+    EXPECT_EQ(frame.windowTitle(), QStringLiteral("Zuror - [house.plt]"));
+    // Activating the other window by hand moves the activation once, and it stays there.
+    platform::MdiChildFrame* first = frame.childFrames().front();
+    frame.mdiArea()->setActiveSubWindow(first);
+    QTest::qWait(600);
+    EXPECT_EQ(frame.mdiArea()->activeSubWindow(), first);
+    EXPECT_LE(activations, 2);
+    EXPECT_TRUE(frame.close());
+    QTRY_VERIFY(frame.childFrames().empty());
+    EXPECT_FALSE(frame.isVisible());
+}
+
+// The Window menu: it lists the open windows and activates the one chosen; Cascade, Tile and
+// Arrange icons place the windows; a window stays minimised or restored as the operator left it.
+TEST_F(DesktopTest, TheWindowMenuListsArrangesAndActivatesTheWindows) {
+    CBrenvoxApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    CMainFrame& frame = *app.brenvoxMainFrame();
+    confirmResolution();
+    platform::MdiChildFrame* plot = app.openDocumentFile(plotFile("house.plt", house));
+    ASSERT_NE(plot, nullptr);
+    QTRY_VERIFY(plot->isMaximized() && frame.mdiArea()->activeSubWindow() == plot);
+    QTest::qWait(100); // the window's own maximising after its first show
+    platform::MdiChildFrame* doc1 = frame.childFrames().front();
+    QMenu* window = frame.popup(CBrenvoxApp::documentTemplateId, 4);
+    ASSERT_NE(window, nullptr);
+    const auto listed = [&] {
+        emit window->aboutToShow();
+        QStringList entries;
+        for (QAction* action : window->actions()) {
+            if (action->text().startsWith('&'))
+                entries << action->text() + (action->isChecked() ? QStringLiteral(" *") : "");
+        }
+        return entries;
+    };
+    EXPECT_EQ(listed(), (QStringList{"&1 Doc1", "&2 house.plt *"}));
+    // Twice: the list is rebuilt, not added to.
+    EXPECT_EQ(listed(), (QStringList{"&1 Doc1", "&2 house.plt *"}));
+    for (QAction* action : window->actions()) {
+        if (action->text() == QStringLiteral("&1 Doc1"))
+            action->trigger();
+    }
+    QTRY_VERIFY(frame.mdiArea()->activeSubWindow() == doc1);
+    EXPECT_EQ(listed(), (QStringList{"&1 Doc1 *", "&2 house.plt"}));
+
+    const QRect viewport = frame.mdiArea()->viewport()->rect();
+    frame.commands().execute(platform::MdiMainFrame::cascadeCommand);
+    EXPECT_FALSE(doc1->isMaximized());
+    EXPECT_FALSE(plot->isMaximized());
+    EXPECT_NE(doc1->geometry().topLeft(), plot->geometry().topLeft());
+    EXPECT_TRUE(doc1->geometry().intersects(plot->geometry()));
+    test::saveScreenshot(frame, "window_cascade");
+
+    frame.commands().execute(platform::MdiMainFrame::tileCommand);
+    EXPECT_FALSE(doc1->geometry().intersects(plot->geometry()));
+    for (platform::MdiChildFrame* child : {doc1, plot}) {
+        EXPECT_TRUE(viewport.contains(child->geometry())) << child->windowTitle().toStdString();
+        EXPECT_GT(child->width() * child->height(), viewport.width() * viewport.height() / 4);
+    }
+    test::saveScreenshot(frame, "window_tile");
+
+    // Minimised windows stay so; Arrange icons lines them up along the bottom.
+    doc1->showMinimized();
+    plot->showMinimized();
+    plot->move(200, 100);
+    QTest::qWait(200);
+    EXPECT_TRUE(doc1->isMinimized());
+    EXPECT_TRUE(plot->isMinimized());
+    frame.commands().execute(platform::MdiMainFrame::arrangeIconsCommand);
+    EXPECT_EQ(doc1->geometry().bottom(), viewport.bottom());
+    EXPECT_EQ(plot->geometry().bottom(), viewport.bottom());
+    EXPECT_EQ(doc1->x(), viewport.left());
+    EXPECT_EQ(plot->x(), doc1->geometry().right() + 1);
+    test::saveScreenshot(frame, "window_icons");
+
+    // Restored, a window stays restored.
+    plot->showNormal();
+    QTest::qWait(200);
+    EXPECT_FALSE(plot->isMinimized());
+    EXPECT_FALSE(plot->isMaximized());
+    EXPECT_TRUE(doc1->isMinimized());
+}
+
+// Print preview shows one page with what the view shows; Print asks for the printer and prints
+// that page (here into a PDF file, as Qt's print-to-file does).
+TEST_F(DesktopTest, PrintAndPrintPreviewShowTheViewOnOnePage) {
+    CBrenvoxApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    CMainFrame& frame = *app.brenvoxMainFrame();
+    confirmResolution();
+    platform::MdiChildFrame* child = app.openDocumentFile(plotFile("house.plt", house));
+    ASSERT_NE(child, nullptr);
+    QTRY_VERIFY(child->isMaximized());
+    QTest::qWait(50);
+    int pages = -1;
+    QString kind;
+    test::whenModalOpens([&](QWidget& dialog) {
+        kind = QString::fromLatin1(dialog.metaObject()->className());
+        if (auto* preview = dialog.findChild<QPrintPreviewWidget*>()) {
+            preview->updatePreview();
+            pages = preview->pageCount();
+        }
+        dialog.resize(900, 700);
+        QTest::qWait(100);
+        test::saveScreenshot(dialog, "print_preview");
+        qobject_cast<QDialog*>(&dialog)->reject();
+    });
+    frame.commands().execute(CBrenvoxView::commandPrintPreview);
+    EXPECT_EQ(kind, QStringLiteral("QPrintPreviewDialog"));
+    EXPECT_EQ(pages, 1);
+
+    test::whenModalOpens([&](QWidget& dialog) {
+        kind = QString::fromLatin1(dialog.metaObject()->className());
+        qobject_cast<QDialog*>(&dialog)->reject();
+    });
+    frame.commands().execute(CBrenvoxView::commandPrint);
+    EXPECT_EQ(kind, QStringLiteral("QPrintDialog"));
+
+    auto* view = static_cast<CBrenvoxView*>(child->view());
+    const std::string pdf = (test::makeTempDir("print") / "house.pdf").string();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdf));
+    printViewPicture(printer, view->paintedImage());
+    const std::string bytes = readFile(pdf);
+    EXPECT_TRUE(bytes.starts_with("%PDF"));
+    EXPECT_NE(bytes.find("/Image"), std::string::npos);
+}
+
+// A German user's program: QApplication took the decimal comma from the environment, yet the
+// plot text of a saved .carve and .plt keeps its points and reads back as the same drawing.
+TEST_F(DesktopTest, UnderADecimalCommaLocaleSavedDocumentsReadBack) {
+    const test::DecimalCommaLocale locale;
+    if (!locale.active())
+        GTEST_SKIP() << locale.reason();
+    CBrenvoxApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    char number[16];
+    std::snprintf(number, sizeof number, "%.1f", 0.5);
+    EXPECT_STREQ(number, "0.5");
+    confirmResolution();
+    const std::string source = plotFile("house.plt", "SP1;PU0,0;PD401,0,401,301;SP0;");
+    auto* original = static_cast<CChildFrame*>(app.openDocumentFile(source));
+    ASSERT_NE(original, nullptr);
+    const auto layersOf = [](platform::MdiChildFrame* frame) {
+        return test::describe(static_cast<CBrenvoxView*>(frame->view())->drawing().workingLayers());
+    };
+    for (const auto& [name, filter] :
+         {std::pair{"saved.carve", SaveFilterEntry::Carve}, {"saved.plt", SaveFilterEntry::Plot}}) {
+        SCOPED_TRACE(name);
+        const std::string saved = (std::filesystem::path(source).parent_path() / name).string();
+        platform::ScriptedFileDialogService files;
+        files.answer(platform::FileDialogChoice{saved, static_cast<int>(filter)});
+        if (filter == SaveFilterEntry::Plot)
+            confirmResolution();
+        ASSERT_EQ(original->brenvoxDocument().OnFileSave(), SaveResult::Saved);
+        const std::string text = readFile(saved);
+        EXPECT_NE(text.find("PD401.00000000 0.00000000;"), std::string::npos);
+        // Commas separate only the header's parameters; a coordinate line has none.
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.starts_with("PU") || line.starts_with("PD")) {
+                EXPECT_EQ(line.find(','), std::string::npos) << line;
+            }
+        }
+        if (filter == SaveFilterEntry::Plot)
+            confirmResolution();
+        platform::MdiChildFrame* reopened = app.openDocumentFile(saved);
+        ASSERT_NE(reopened, nullptr);
+        EXPECT_EQ(layersOf(reopened), layersOf(original));
+    }
+}
+
 TEST_F(DesktopTest, EngraveOutputOpensItsDialogOnTheActiveDocument) {
     const std::string path = plotFile("house.plt", house);
     CBrenvoxApp app;
@@ -369,7 +580,7 @@ TEST_F(DesktopTest, CorpusFilesOfEveryKindOpenInMaximisedWindows) {
     }
 }
 
-TEST_F(DesktopTest, TheCarveFileTypeIsRegisteredOnlyWhenMissing) {
+TEST_F(DesktopTest, TheCarveFileTypeIsRegisteredWhenMissingOrPointingElsewhere) {
     const ShellRegistration first =
         registerShellFileTypes("/opt/brenvox/brenvox", "Brenvo Document");
     EXPECT_TRUE(first.desktopEntryWritten);
@@ -379,11 +590,26 @@ TEST_F(DesktopTest, TheCarveFileTypeIsRegisteredOnlyWhenMissing) {
     EXPECT_NE(entry.find("MimeType=application/x-brenvox-document;"), std::string::npos);
     EXPECT_NE(readFile(first.mimePackagePath.toStdString()).find("<glob pattern=\"*.carve\"/>"),
               std::string::npos);
-    writeFile(first.desktopEntryPath.toStdString(), "[Desktop Entry]\nName=Mine\n");
-    const ShellRegistration second = registerShellFileTypes("/elsewhere", "Brenvo Document");
-    EXPECT_FALSE(second.desktopEntryWritten);
-    EXPECT_FALSE(second.mimePackageWritten);
-    EXPECT_EQ(readFile(first.desktopEntryPath.toStdString()), "[Desktop Entry]\nName=Mine\n");
+    const std::string path = first.desktopEntryPath.toStdString();
+    struct Case {
+        const char* name;
+        std::string existing;
+        bool rewritten;
+    };
+    for (const Case& c :
+         {Case{"no Exec line: the user's", "[Desktop Entry]\nName=Mine\n", false},
+          Case{"ours, edited by the user",
+               "[Desktop Entry]\nName=Mine\nExec=\"/opt/brenvox/brenvox\" %f\n", false},
+          Case{"an older build", "[Desktop Entry]\nExec=\"/old/build/brenvox\" %f\n", true},
+          Case{"another program", "[Desktop Entry]\nExec=gimp %f\n", true}}) {
+        SCOPED_TRACE(c.name);
+        writeFile(path, c.existing);
+        const ShellRegistration again =
+            registerShellFileTypes("/opt/brenvox/brenvox", "Brenvo Document");
+        EXPECT_EQ(again.desktopEntryWritten, c.rewritten);
+        EXPECT_FALSE(again.mimePackageWritten);
+        EXPECT_EQ(readFile(path), c.rewritten ? entry : c.existing);
+    }
 }
 
 } // namespace
