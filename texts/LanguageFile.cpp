@@ -195,9 +195,6 @@ void writeMissingLanguageFiles(const std::string& directory, const TextTable& ta
             writeLanguageFileIfMissing(path, table);
             continue;
         }
-        // Filled only when the file is missing, which is rare after the first start.
-        if (platform::probeFile(path, platform::FileAccess::Write) != platform::FileProbe::Missing)
-            continue;
         TextTable translated;
         translated.fillBuiltIn(file == "eng.txt" ? TextLanguage::English : TextLanguage::Japanese);
         writeLanguageFileIfMissing(path, translated);
