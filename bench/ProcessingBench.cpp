@@ -1,5 +1,6 @@
 // Whole processing runs on a generated plot drawing of 100k stretches (an outline pen and a
-// sweep pen, 200 x 200 mm at 1016 units per inch), and inner-to-outer ordering of 10k paths.
+// sweep pen, 200 x 200 mm at 1016 units per inch), and inner-to-outer ordering of 10k paths and
+// of up to 200k scattered squares.
 #include "output/InnerToOuter.h"
 #include "output/ProcessingRun.h"
 
@@ -7,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <random>
@@ -156,6 +158,73 @@ void BM_InnerToOuter10k(benchmark::State& state) {
     state.SetLabel(nested ? "nested" : "unnested");
 }
 BENCHMARK(BM_InnerToOuter10k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// n squares of 10 units scattered over a grid of 20-unit cells (one per cell at a random offset,
+// in shuffled order): a flat drawing, nothing nested, no two centres at one height.
+LayerRing scatteredSquares(int count) {
+    const int side = int(std::ceil(std::sqrt(double(count))));
+    std::vector<std::pair<double, double>> corners;
+    std::mt19937 random(21);
+    std::uniform_real_distribution<double> jitter(0.0, 10.0);
+    for (int i = 0; i < count; ++i)
+        corners.emplace_back(20.0 * (i % side) + jitter(random),
+                             20.0 * (i / side) + jitter(random));
+    std::shuffle(corners.begin(), corners.end(), random);
+    LayerRing ring(new PenLayer);
+    ring.head()->pen = 1;
+    for (const auto& [x, y] : corners) {
+        Path* path = makePath(x, y, x + 10, y);
+        extendPath(*path, x + 10, y + 10);
+        extendPath(*path, x, y + 10);
+        extendPath(*path, x, y);
+        ringAppend(ring.head()->paths, path);
+    }
+    return ring;
+}
+
+// Inner-to-outer ordering alone on the scattered squares (the growth with their number).
+void BM_InnerToOuterScattered(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        LayerRing ring = scatteredSquares(int(state.range(0)));
+        state.ResumeTiming();
+        orderInnerToOuter(*ring.head(), CornerType::TopLeft);
+        benchmark::DoNotOptimize(ring.head());
+    }
+}
+BENCHMARK(BM_InnerToOuterScattered)
+    ->Arg(25000)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond);
+
+// A whole outline run of 100k scattered squares, in the original order (arg 0) and inner to
+// outer (arg 1): the ordering's share of the run.
+void BM_ProcessingRunScattered100k(benchmark::State& state) {
+    const LayerRing drawing = scatteredSquares(100000);
+    std::vector<PenListEntry> penList{{0, 1, 1, "outline"}};
+    EngraveParamTable params;
+    params[1].workMode = 6;
+    OutputSource source;
+    source.kind = DocumentKind::Vector;
+    source.resolution = 1016;
+    source.layers = drawing.head();
+    source.penList = penList;
+    source.params = &params;
+    ProcessingChoices choices;
+    choices.position = 5;
+    choices.pathOrder = state.range(0) ? PathOrder::InnerToOuter : PathOrder::Original;
+    for (auto _ : state) {
+        LayerRing job;
+        StopRequest never;
+        if (runProcessing(source, job, choices, never).status != RunStatus::Done)
+            state.SkipWithError("run failed");
+        benchmark::DoNotOptimize(job.head());
+    }
+    state.SetLabel(state.range(0) ? "inner to outer" : "original order");
+}
+BENCHMARK(BM_ProcessingRunScattered100k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

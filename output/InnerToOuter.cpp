@@ -6,7 +6,12 @@
 #include "model/Ring.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -28,6 +33,405 @@ struct Node {
     int32_t nextSibling = -1;
 };
 
+// True when a box takes part in comparisons at all: a box with a NaN side never encloses, never
+// meets and is never enclosed or met (every comparison with NaN is false).
+bool comparable(const Node& n) {
+    return !std::isnan(n.minX) && !std::isnan(n.minY) && !std::isnan(n.maxX) && !std::isnan(n.maxY);
+}
+
+// The members of the tasks of the tree building, each task's members in a k-d tree of their
+// boxes as points (minX, minY, maxX, maxY): both questions the building asks (the first later
+// member enclosing a box, the members meeting a box) are quadrant questions in those four
+// coordinates. A task split into two keeps its tree for the larger side and builds a fresh one
+// for the smaller side, so that every member is moved O(log n) times in all; members leave a
+// tree by a mark (the tree a member belongs to now), the counts and the smallest index of the
+// subtrees on its way to the top are mended.
+class TaskIndex {
+public:
+    explicit TaskIndex(const std::vector<Node>& nodes)
+        : m_boxes(nodes)
+        , m_owner(nodes.size(), -1)
+        , m_leaf(nodes.size(), -1) {}
+
+    // A new tree of `members`; returns its number (-1 for none).
+    int32_t make(std::vector<int32_t>& members) {
+        if (members.empty())
+            return -1;
+        // Numbers are never reused: a task may still name an emptied tree.
+        const int32_t id = int32_t(m_trees.size());
+        m_trees.emplace_back();
+        Tree& tree = m_trees[std::size_t(id)];
+        tree.members.swap(members);
+        tree.cells.clear();
+        for (const int32_t m : tree.members)
+            m_owner[std::size_t(m)] = id;
+        tree.cells.reserve(2 * tree.members.size() / leafSize + 2);
+        buildCell(id, 0, tree.members.size(), -1, 0);
+        return id;
+    }
+
+    int32_t size(int32_t id) const {
+        if (id < 0 || m_trees[std::size_t(id)].cells.empty())
+            return 0;
+        return m_trees[std::size_t(id)].cells[0].alive;
+    }
+
+    // The member with the smallest index; the tree must not be empty.
+    int32_t first(int32_t id) const { return m_trees[std::size_t(id)].cells[0].minIndex; }
+
+    // The tree a node belongs to, -1 once it is a root.
+    int32_t owner(int32_t member) const { return m_owner[std::size_t(member)]; }
+
+    void remove(int32_t member) {
+        const int32_t id = m_owner[std::size_t(member)];
+        m_owner[std::size_t(member)] = -1;
+        Tree& tree = m_trees[std::size_t(id)];
+        const bool counted = comparable(box(member));
+        for (int32_t c = m_leaf[std::size_t(member)]; c >= 0;) {
+            Cell& cell = tree.cells[std::size_t(c)];
+            --cell.alive;
+            if (counted)
+                --cell.comparableAlive;
+            if (cell.left < 0) {
+                cell.minIndex = std::numeric_limits<int32_t>::max();
+                for (std::size_t i = cell.begin; i < cell.end; ++i) {
+                    const int32_t m = tree.members[i];
+                    if (m_owner[std::size_t(m)] == id)
+                        cell.minIndex = std::min(cell.minIndex, m);
+                }
+            } else {
+                cell.minIndex = std::min(tree.cells[std::size_t(cell.left)].minIndex,
+                                         tree.cells[std::size_t(cell.right)].minIndex);
+            }
+            c = cell.parent;
+        }
+        if (tree.cells[0].alive == 0) {
+            tree.members = {};
+            tree.cells = {};
+        }
+    }
+
+    // The smallest member index above `after` whose box encloses `inner`'s strictly, or -1.
+    int32_t firstEnclosing(int32_t id, int32_t inner, int32_t after) const {
+        const Node& b = box(inner);
+        if (!comparable(b))
+            return -1;
+        int32_t best = std::numeric_limits<int32_t>::max();
+        firstEnclosingIn(id, 0, b, after, best);
+        return best == std::numeric_limits<int32_t>::max() ? -1 : best;
+    }
+
+    // Splits the members of tree `id` by whether their boxes meet `root`'s box (which must be
+    // comparable): the smaller side gets a tree of its own. Returns the trees of the meeting
+    // members and of the others.
+    std::pair<int32_t, int32_t> split(int32_t id, int32_t root) {
+        const Node& r = box(root);
+        const int32_t total = size(id);
+        const int32_t half = total / 2;
+        int32_t meeting = 0;
+        countMeeting(id, 0, r, half + 1, meeting);
+        const bool fewMeet = meeting <= half;
+        std::vector<int32_t> moved;
+        collect(id, 0, r, fewMeet, moved);
+        for (const int32_t m : moved)
+            remove(m);
+        const int32_t rest = moved.size() == std::size_t(total) ? -1 : id;
+        const int32_t fresh = make(moved);
+        return fewMeet ? std::pair{fresh, rest} : std::pair{rest, fresh};
+    }
+
+private:
+    static constexpr std::size_t leafSize = 8;
+
+    struct Cell {
+        // The extent of the comparable members' coordinates, (minX, minY, maxX, maxY).
+        std::array<double, 4> low;
+        std::array<double, 4> high;
+        std::size_t begin = 0;
+        std::size_t end = 0;
+        int32_t left = -1;
+        int32_t right = -1;
+        int32_t parent = -1;
+        int32_t alive = 0;
+        int32_t comparableAlive = 0;
+        int32_t minIndex = 0;
+        // The largest index the cell ever held.
+        int32_t maxIndex = 0;
+    };
+
+    struct Tree {
+        std::vector<int32_t> members;
+        std::vector<Cell> cells;
+    };
+
+    const Node& box(int32_t m) const { return m_boxes[std::size_t(m)]; }
+
+    static double coordinate(const Node& n, int d) {
+        return d == 0 ? n.minX : d == 1 ? n.minY : d == 2 ? n.maxX : n.maxY;
+    }
+
+    int32_t buildCell(int32_t id, std::size_t begin, std::size_t end, int32_t parent, int depth) {
+        Tree& tree = m_trees[std::size_t(id)];
+        const int32_t c = int32_t(tree.cells.size());
+        tree.cells.emplace_back();
+        {
+            Cell& cell = tree.cells.back();
+            cell.begin = begin;
+            cell.end = end;
+            cell.parent = parent;
+            cell.low.fill(std::numeric_limits<double>::infinity());
+            cell.high.fill(-std::numeric_limits<double>::infinity());
+            cell.alive = int32_t(end - begin);
+            cell.minIndex = std::numeric_limits<int32_t>::max();
+            cell.maxIndex = -1;
+            for (std::size_t i = begin; i < end; ++i) {
+                const int32_t m = tree.members[i];
+                cell.minIndex = std::min(cell.minIndex, m);
+                cell.maxIndex = std::max(cell.maxIndex, m);
+                const Node& n = box(m);
+                if (!comparable(n))
+                    continue;
+                ++cell.comparableAlive;
+                for (int d = 0; d < 4; ++d) {
+                    cell.low[std::size_t(d)] = std::min(cell.low[std::size_t(d)], coordinate(n, d));
+                    cell.high[std::size_t(d)] =
+                        std::max(cell.high[std::size_t(d)], coordinate(n, d));
+                }
+            }
+        }
+        if (end - begin <= leafSize) {
+            for (std::size_t i = begin; i < end; ++i)
+                m_leaf[std::size_t(tree.members[i])] = c;
+            return c;
+        }
+        // The coordinates cycle with the depth; the boxes without a comparable key sort last.
+        const int d = depth % 4;
+        const std::size_t middle = begin + (end - begin) / 2;
+        auto key = [&](int32_t m) {
+            const Node& n = box(m);
+            return comparable(n) ? coordinate(n, d) : std::numeric_limits<double>::infinity();
+        };
+        std::nth_element(tree.members.begin() + std::ptrdiff_t(begin),
+                         tree.members.begin() + std::ptrdiff_t(middle),
+                         tree.members.begin() + std::ptrdiff_t(end),
+                         [&](int32_t a, int32_t b) { return key(a) < key(b); });
+        const int32_t left = buildCell(id, begin, middle, c, depth + 1);
+        const int32_t right = buildCell(id, middle, end, c, depth + 1);
+        Cell& cell = m_trees[std::size_t(id)].cells[std::size_t(c)];
+        cell.left = left;
+        cell.right = right;
+        return c;
+    }
+
+    void firstEnclosingIn(int32_t id, int32_t c, const Node& b, int32_t after,
+                          int32_t& best) const {
+        const Tree& tree = m_trees[std::size_t(id)];
+        const Cell& cell = tree.cells[std::size_t(c)];
+        if (cell.comparableAlive == 0 || cell.maxIndex <= after || cell.minIndex >= best)
+            return;
+        if (!(cell.low[0] < b.minX && cell.low[1] < b.minY && cell.high[2] > b.maxX &&
+              cell.high[3] > b.maxY))
+            return;
+        if (cell.left < 0) {
+            for (std::size_t i = cell.begin; i < cell.end; ++i) {
+                const int32_t m = tree.members[i];
+                if (m > after && m < best && m_owner[std::size_t(m)] == id) {
+                    const Node& a = box(m);
+                    if (a.maxX > b.maxX && a.maxY > b.maxY && a.minX < b.minX && a.minY < b.minY)
+                        best = m;
+                }
+            }
+            return;
+        }
+        const Cell& left = tree.cells[std::size_t(cell.left)];
+        const Cell& right = tree.cells[std::size_t(cell.right)];
+        const bool leftFirst = left.minIndex <= right.minIndex;
+        firstEnclosingIn(id, leftFirst ? cell.left : cell.right, b, after, best);
+        firstEnclosingIn(id, leftFirst ? cell.right : cell.left, b, after, best);
+    }
+
+    static bool meets(const Node& o, const Node& r) {
+        return o.maxX >= r.minX && o.maxY >= r.minY && o.minX <= r.maxX && o.minY <= r.maxY;
+    }
+
+    // Whether no comparable member of the cell meets `r`, or every one does.
+    static bool meetsNone(const Cell& cell, const Node& r) {
+        return !(cell.high[2] >= r.minX && cell.high[3] >= r.minY && cell.low[0] <= r.maxX &&
+                 cell.low[1] <= r.maxY);
+    }
+    static bool meetsAll(const Cell& cell, const Node& r) {
+        return cell.low[2] >= r.minX && cell.low[3] >= r.minY && cell.high[0] <= r.maxX &&
+               cell.high[1] <= r.maxY;
+    }
+
+    // Counts the members meeting `r`, stopping once `count` reaches `limit`.
+    void countMeeting(int32_t id, int32_t c, const Node& r, int32_t limit, int32_t& count) const {
+        const Tree& tree = m_trees[std::size_t(id)];
+        const Cell& cell = tree.cells[std::size_t(c)];
+        if (count >= limit || cell.comparableAlive == 0 || meetsNone(cell, r))
+            return;
+        if (meetsAll(cell, r)) {
+            count += cell.comparableAlive;
+            return;
+        }
+        if (cell.left < 0) {
+            for (std::size_t i = cell.begin; i < cell.end; ++i) {
+                const int32_t m = tree.members[i];
+                if (m_owner[std::size_t(m)] == id && meets(box(m), r))
+                    ++count;
+            }
+            return;
+        }
+        countMeeting(id, cell.left, r, limit, count);
+        countMeeting(id, cell.right, r, limit, count);
+    }
+
+    // Collects the members that meet `r` (`meeting`) or those that do not.
+    void collect(int32_t id, int32_t c, const Node& r, bool meeting,
+                 std::vector<int32_t>& out) const {
+        const Tree& tree = m_trees[std::size_t(id)];
+        const Cell& cell = tree.cells[std::size_t(c)];
+        if (cell.alive == 0)
+            return;
+        if (meeting ? cell.comparableAlive == 0 || meetsNone(cell, r)
+                    : cell.comparableAlive == cell.alive && meetsAll(cell, r))
+            return;
+        if (cell.left < 0) {
+            for (std::size_t i = cell.begin; i < cell.end; ++i) {
+                const int32_t m = tree.members[i];
+                if (m_owner[std::size_t(m)] == id && meets(box(m), r) == meeting)
+                    out.push_back(m);
+            }
+            return;
+        }
+        collect(id, cell.left, r, meeting, out);
+        collect(id, cell.right, r, meeting, out);
+    }
+
+    const std::vector<Node>& m_boxes;
+    // The tree each node belongs to (-1 once it is a root), and its leaf cell there.
+    std::vector<int32_t> m_owner;
+    std::vector<int32_t> m_leaf;
+    std::vector<Tree> m_trees;
+};
+
+// The rows of a long sibling list: a tree over the positions holding the extent of the centres
+// below each node (centres with a NaN coordinate never come forward and are left out), so that
+// whole ranges can be passed over when none of their centres can lie on the start side at a
+// slope within the limit. Floating-point subtraction and division are monotone, so the bounds
+// computed from the extent with the same operations bound every centre's own differences and
+// slope; each candidate then gets the exact test.
+class RowNeighbours {
+public:
+    static constexpr std::size_t none = std::size_t(-1);
+
+    RowNeighbours(const std::vector<Node>& nodes, const std::vector<int32_t>& list,
+                  bool leftToRight, double slopeLimit)
+        : m_nodes(nodes)
+        , m_list(list)
+        , m_leftToRight(leftToRight)
+        , m_limit(slopeLimit) {
+        while (m_leaves < list.size())
+            m_leaves *= 2;
+        m_extent.assign(2 * m_leaves, Extent{});
+        for (std::size_t i = 0; i < list.size(); ++i)
+            m_extent[m_leaves + i] = extentOf(list[i]);
+        for (std::size_t k = m_leaves - 1; k >= 1; --k)
+            m_extent[k] = merged(m_extent[2 * k], m_extent[2 * k + 1]);
+    }
+
+    // The last position in (i, end) whose centre lies on the start side of the centre at i at
+    // a slope strictly within the limit.
+    std::size_t lastOnStartSide(std::size_t i, std::size_t end) const {
+        const Node& current = m_nodes[std::size_t(m_list[i])];
+        if (std::isnan(current.cx) || std::isnan(current.cy))
+            return none;
+        return last(1, 0, m_leaves, i + 1, end, current);
+    }
+
+    void exchange(std::vector<int32_t>& list, std::size_t i, std::size_t j) {
+        std::swap(list[i], list[j]);
+        set(i, extentOf(list[i]));
+        set(j, extentOf(list[j]));
+    }
+
+private:
+    struct Extent {
+        double minX = std::numeric_limits<double>::infinity();
+        double maxX = -std::numeric_limits<double>::infinity();
+        double minY = std::numeric_limits<double>::infinity();
+        double maxY = -std::numeric_limits<double>::infinity();
+        bool empty = true;
+    };
+
+    Extent extentOf(int32_t node) const {
+        const Node& n = m_nodes[std::size_t(node)];
+        if (std::isnan(n.cx) || std::isnan(n.cy))
+            return {};
+        return {n.cx, n.cx, n.cy, n.cy, false};
+    }
+    static Extent merged(const Extent& a, const Extent& b) {
+        if (a.empty)
+            return b;
+        if (b.empty)
+            return a;
+        return {std::min(a.minX, b.minX), std::max(a.maxX, b.maxX), std::min(a.minY, b.minY),
+                std::max(a.maxY, b.maxY), false};
+    }
+    void set(std::size_t position, const Extent& extent) {
+        std::size_t k = m_leaves + position;
+        m_extent[k] = extent;
+        for (k /= 2; k >= 1; k /= 2)
+            m_extent[k] = merged(m_extent[2 * k], m_extent[2 * k + 1]);
+    }
+
+    // Whether no centre of the extent can be on the start side of `c` within the slope limit.
+    bool passedOver(const Extent& e, const Node& c) const {
+        if (e.empty)
+            return true;
+        // The largest distance along x on the start side, when there is a start side.
+        double widest;
+        if (m_leftToRight) {
+            if (e.minX - c.cx >= 0.0)
+                return true;
+            widest = c.cx - e.minX;
+        } else {
+            if (e.maxX - c.cx <= 0.0)
+                return true;
+            widest = e.maxX - c.cx;
+        }
+        const double nearest = c.cy < e.minY ? e.minY - c.cy : c.cy > e.maxY ? c.cy - e.maxY : 0.0;
+        return nearest / widest >= m_limit;
+    }
+
+    bool comesForward(const Node& j, const Node& c) const {
+        const double dx = j.cx - c.cx;
+        const bool startSide = m_leftToRight ? dx < 0.0 : dx > 0.0;
+        if (!startSide)
+            return false;
+        const double slope = (j.cy - c.cy) / dx;
+        return slope > -m_limit && slope < m_limit;
+    }
+
+    std::size_t last(std::size_t k, std::size_t low, std::size_t high, std::size_t from,
+                     std::size_t to, const Node& c) const {
+        if (high <= from || low >= to || passedOver(m_extent[k], c))
+            return none;
+        if (high - low == 1)
+            return comesForward(m_nodes[std::size_t(m_list[low])], c) ? low : none;
+        const std::size_t middle = (low + high) / 2;
+        const std::size_t right = last(2 * k + 1, middle, high, from, to, c);
+        return right != none ? right : last(2 * k, low, middle, from, to, c);
+    }
+
+    const std::vector<Node>& m_nodes;
+    const std::vector<int32_t>& m_list;
+    bool m_leftToRight;
+    double m_limit;
+    std::size_t m_leaves = 1;
+    std::vector<Extent> m_extent;
+};
+
 class Tree {
 public:
     explicit Tree(Path* paths) {
@@ -46,48 +450,73 @@ public:
 
     std::size_t size() const { return m_nodes.size(); }
 
-    // Builds the tree and returns the first root. Every list is a range of one index array:
-    // splitting a range leaves its children and its other nodes as two adjacent ranges, in
-    // their order, so no list is ever copied and an explicit stack keeps deeply nested drawings
-    // off the call stack.
+    // Builds the tree and returns the first root. A task is a list still to be split, held as a
+    // tree of the index; its members keep their ring order, so that "the first later member"
+    // is the smallest index above a member's.
+    //
+    // The outermost member of a task is found along a chain (the first member, the first later
+    // one enclosing it, the first later one enclosing that, ...). Every link but the last ends
+    // in a member enclosed by the root, so those links are the start of the chain of the root's
+    // children too: only the search after the root's index is left for them. The chain lives
+    // on one stack: a children task is taken up right after its parent, with the parent's chain
+    // less its root; every member of it becomes a root within the children's subtree, so the
+    // stack is empty again when the parent's other members are taken up.
     int32_t build(StopRequest* stop) {
         struct Task {
-            std::size_t begin;
-            std::size_t end;
+            int32_t members;
             int32_t* slot;
+            // For the children of a root: the root, after which the chain goes on.
+            int32_t resumeAfter;
         };
-        std::vector<int32_t> order(m_nodes.size());
-        for (std::size_t i = 0; i < order.size(); ++i)
-            order[i] = int32_t(i);
-        std::vector<int32_t> others;
+        TaskIndex index(m_nodes);
+        std::vector<int32_t> all(m_nodes.size());
+        for (std::size_t i = 0; i < all.size(); ++i)
+            all[i] = int32_t(i);
         int32_t firstRoot = -1;
-        std::vector<Task> tasks{{0, order.size(), &firstRoot}};
+        std::vector<Task> tasks{{index.make(all), &firstRoot, -1}};
+        std::vector<int32_t> chain;
         while (!tasks.empty()) {
             if (stop && stop->stopRequested())
                 return -1;
             const Task task = tasks.back();
             tasks.pop_back();
-            if (task.begin == task.end)
+            if (index.size(task.members) == 0)
                 continue;
-            const int32_t root = outermost(order, task.begin, task.end);
-            *task.slot = root;
-            // Children stay at the front of the range, in order; the others follow them.
-            std::size_t children = task.begin;
-            others.clear();
-            for (std::size_t i = task.begin; i < task.end; ++i) {
-                const int32_t node = order[i];
-                if (node == root)
-                    continue;
-                if (meets(node, root))
-                    order[children++] = node;
-                else
-                    others.push_back(node);
+            int32_t after = task.resumeAfter;
+            if (chain.empty()) {
+                chain.push_back(index.first(task.members));
+                after = chain.back();
             }
-            std::copy(others.begin(), others.end(), order.begin() + std::ptrdiff_t(children));
-            const std::size_t othersEnd = children + others.size();
+            for (;;) {
+                const int32_t next = index.firstEnclosing(task.members, chain.back(), after);
+                if (next < 0)
+                    break;
+                chain.push_back(next);
+                after = next;
+            }
+            const int32_t root = chain.back();
+            chain.pop_back();
+            *task.slot = root;
+            index.remove(root);
+            int32_t children = -1;
+            int32_t others = task.members;
+            if (index.size(task.members) > 0 && comparable(m_nodes[std::size_t(root)]))
+                std::tie(children, others) = index.split(task.members, root);
+            // A box with a side at infinity can be enclosed without meeting its encloser
+            // (its minimum beyond its maximum): the children keep the links of the chain up
+            // to the first member that is not theirs, and search on after that member.
+            int32_t resumeAfter = root;
+            for (std::size_t k = 0; k < chain.size(); ++k) {
+                if (index.owner(chain[k]) != children) {
+                    resumeAfter = chain[k];
+                    chain.resize(k);
+                    break;
+                }
+            }
             // The slots are members of the node table, which no longer grows.
-            tasks.push_back({children, othersEnd, &m_nodes[std::size_t(root)].nextSibling});
-            tasks.push_back({task.begin, children, &m_nodes[std::size_t(root)].firstChild});
+            Node& rootNode = m_nodes[std::size_t(root)];
+            tasks.push_back({others, &rootNode.nextSibling, -1});
+            tasks.push_back({children, &rootNode.firstChild, resumeAfter});
         }
         return firstRoot;
     }
@@ -150,54 +579,85 @@ public:
     }
 
 private:
-    // True when the box of `a` encloses the box of `b` strictly on all four sides.
-    bool encloses(int32_t a, int32_t b) const {
-        const Node& p = m_nodes[std::size_t(a)];
-        const Node& q = m_nodes[std::size_t(b)];
-        return p.maxX > q.maxX && p.maxY > q.maxY && p.minX < q.minX && p.minY < q.minY;
-    }
-
-    // True when the boxes overlap or touch.
-    bool meets(int32_t other, int32_t root) const {
-        const Node& o = m_nodes[std::size_t(other)];
-        const Node& r = m_nodes[std::size_t(root)];
-        return o.maxX >= r.minX && o.maxY >= r.minY && o.minX <= r.maxX && o.minY <= r.maxY;
-    }
-
-    // One pass over a range: a later node replaces the best when it encloses it.
-    int32_t outermost(const std::vector<int32_t>& order, std::size_t begin, std::size_t end) const {
-        int32_t best = order[begin];
-        for (std::size_t i = begin + 1; i < end; ++i) {
-            if (encloses(order[i], best))
-                best = order[i];
-        }
-        return best;
-    }
-
+    // Sorts a sibling list by the two exchange passes. Each pass, for one position i, walks j
+    // from the back and exchanges whenever the node at j is ahead of the node now at i.
     void sortList(std::vector<int32_t>& list, CornerType corner, double slopeLimit) const {
         const bool ascendingY = corner == CornerType::TopLeft || corner == CornerType::TopRight;
         const bool leftToRight = corner == CornerType::TopLeft || corner == CornerType::BottomLeft;
         const std::size_t n = list.size();
         auto node = [&](std::size_t i) -> const Node& { return m_nodes[std::size_t(list[i])]; };
-        for (std::size_t i = 0; i + 1 < n; ++i) {
-            for (std::size_t j = n - 1; j > i; --j) {
-                const bool ahead = ascendingY ? node(j).cy < node(i).cy : node(j).cy > node(i).cy;
-                if (ahead)
-                    std::swap(list[i], list[j]);
+        if (n < shortList || !sortByDistinctY(list, ascendingY)) {
+            for (std::size_t i = 0; i + 1 < n; ++i) {
+                for (std::size_t j = n - 1; j > i; --j) {
+                    const bool ahead =
+                        ascendingY ? node(j).cy < node(i).cy : node(j).cy > node(i).cy;
+                    if (ahead)
+                        std::swap(list[i], list[j]);
+                }
             }
         }
+        if (n < shortList) {
+            for (std::size_t i = 0; i + 1 < n; ++i) {
+                for (std::size_t j = n - 1; j > i; --j) {
+                    const double dx = node(j).cx - node(i).cx;
+                    const bool startSide = leftToRight ? dx < 0.0 : dx > 0.0;
+                    if (!startSide)
+                        continue;
+                    const double slope = (node(j).cy - node(i).cy) / dx;
+                    if (slope > -slopeLimit && slope < slopeLimit)
+                        std::swap(list[i], list[j]);
+                }
+            }
+            return;
+        }
+        if (!(slopeLimit > 0.0))
+            return; // no slope lies strictly within +-slopeLimit
+        // The exchanges for one i form a chain (the last j coming forward before the node at
+        // i, then the last one before that j coming forward before the node brought forward,
+        // ...) and nothing else moves: a tree over the positions finds each link.
+        RowNeighbours neighbours(m_nodes, list, leftToRight, slopeLimit);
         for (std::size_t i = 0; i + 1 < n; ++i) {
-            for (std::size_t j = n - 1; j > i; --j) {
-                const double dx = node(j).cx - node(i).cx;
-                const bool startSide = leftToRight ? dx < 0.0 : dx > 0.0;
-                if (!startSide)
-                    continue;
-                const double slope = (node(j).cy - node(i).cy) / dx;
-                if (slope > -slopeLimit && slope < slopeLimit)
-                    std::swap(list[i], list[j]);
+            for (std::size_t end = n;;) {
+                const std::size_t j = neighbours.lastOnStartSide(i, end);
+                if (j == RowNeighbours::none)
+                    break;
+                neighbours.exchange(list, i, j);
+                end = j;
             }
         }
     }
+
+    // The first pass when no two centres share a y: it then brings the nearest remaining y to
+    // each position in turn, which is sorting; a centre whose y is NaN is never ahead and no y
+    // is ahead of it, so it keeps its position. Returns false, the list unchanged, on a tie
+    // (the order of equal ys follows the exchanges, which only the pass itself gives).
+    bool sortByDistinctY(std::vector<int32_t>& list, bool ascendingY) const {
+        std::vector<int32_t> keyed;
+        std::vector<std::size_t> positions;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (!std::isnan(m_nodes[std::size_t(list[i])].cy)) {
+                keyed.push_back(list[i]);
+                positions.push_back(i);
+            }
+        }
+        auto y = [&](int32_t n) { return m_nodes[std::size_t(n)].cy; };
+        if (ascendingY)
+            std::sort(keyed.begin(), keyed.end(),
+                      [&](int32_t a, int32_t b) { return y(a) < y(b); });
+        else
+            std::sort(keyed.begin(), keyed.end(),
+                      [&](int32_t a, int32_t b) { return y(a) > y(b); });
+        for (std::size_t k = 1; k < keyed.size(); ++k) {
+            if (y(keyed[k - 1]) == y(keyed[k]))
+                return false;
+        }
+        for (std::size_t k = 0; k < keyed.size(); ++k)
+            list[positions[k]] = keyed[k];
+        return true;
+    }
+
+    // Below this length a sibling list is sorted by the passes as they stand.
+    static constexpr std::size_t shortList = 64;
 
     std::vector<Node> m_nodes;
 };

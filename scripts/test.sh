@@ -6,11 +6,12 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh
 
 # The optimised build that scripts/start.sh uses must stay warning-free too (the optimiser finds
-# warnings the debug build does not); it is compiled here, with the benchmarks and the tests,
-# not run. Here, unlike in a user's build, every warning is an error.
+# warnings the debug build does not); it is compiled here, with the benchmarks, not run. Here,
+# unlike in a user's build, every warning is an error. The tests are compiled once, in the
+# sanitizer build below: compiling them twice would double the time of a two-core machine.
 release=build/release
 cmake -S . -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRENVOX_BENCH=ON \
-      -DBRENVOX_TESTS=ON -DBRENVOX_WERROR=ON >/dev/null
+      -DBRENVOX_TESTS=OFF -DBRENVOX_WERROR=ON >/dev/null
 cmake --build "$release"
 # Installing that build and packaging it: the installed programs start and find their libraries.
 QT_QPA_PLATFORM=offscreen ctest --test-dir "$release" -L install --output-on-failure

@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
 #include <random>
 #include <utility>
 #include <vector>
@@ -242,6 +246,17 @@ std::vector<const Path*> literalOrder(PenLayer& layer, int t) {
     return emitted;
 }
 
+// The ring order after ordering `layer` with corner type `t`, checked against the literal form.
+void expectLiteralOrder(PenLayer& layer, int t) {
+    const std::vector<const Path*> expected = literalOrder(layer, t);
+    ASSERT_TRUE(orderInnerToOuter(layer, static_cast<CornerType>(t)));
+    ASSERT_TRUE(checkLinks(&layer));
+    std::vector<const Path*> actual;
+    for (const Path& path : ringOf(layer.paths))
+        actual.push_back(&path);
+    EXPECT_EQ(actual, expected);
+}
+
 TEST(OrderInnerToOuter, AgreesWithTheLiteralFormOnRandomLayers) {
     std::mt19937 random(8);
     for (int round = 0; round < 300; ++round) {
@@ -253,15 +268,106 @@ TEST(OrderInnerToOuter, AgreesWithTheLiteralFormOnRandomLayers) {
         for (int i = 0; i < paths; ++i)
             ringAppend(ring.head()->paths,
                        test::buildPath(square(position(random), position(random), size(random))));
-        const std::vector<const Path*> expected = literalOrder(*ring.head(), t);
-        ASSERT_TRUE(orderInnerToOuter(*ring.head(), static_cast<CornerType>(t)));
-        ASSERT_TRUE(checkLinks(ring.head()));
-        std::vector<const Path*> actual;
-        for (const Path& path : ringOf(ring.head()->paths))
-            actual.push_back(&path);
-        EXPECT_EQ(actual, expected);
+        expectLiteralOrder(*ring.head(), t);
     }
 }
+
+// Long sibling lists and deep trees, where the ordering no longer looks at every pair: flat
+// drawings with and without centres at one height, nesting in both ring orders, nested stacks
+// side by side, and boxes with NaN or infinite sides among them.
+struct ShapeCase {
+    const char* name;
+    std::function<std::vector<Corners>(std::mt19937&)> squares;
+    // Every how many paths a box side is made NaN or infinite (0: none).
+    int oddEvery = 0;
+};
+
+void PrintTo(const ShapeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Shapes : public testing::TestWithParam<ShapeCase> {};
+
+TEST_P(Shapes, AgreeWithTheLiteralForm) {
+    std::mt19937 random(21);
+    for (int t = 1; t <= 4; ++t) {
+        SCOPED_TRACE(t);
+        LayerRing ring(new PenLayer);
+        int i = 0;
+        for (const Corners& corners : GetParam().squares(random)) {
+            Path* path = test::buildPath(corners);
+            const int every = GetParam().oddEvery;
+            if (every > 0 && ++i % every == 0) {
+                constexpr double inf = std::numeric_limits<double>::infinity();
+                const double odd[] = {std::nan(""), inf, -inf};
+                double* sides[] = {&path->boxMin.x, &path->boxMin.y, &path->boxMax.x,
+                                   &path->boxMax.y};
+                *sides[random() % 4] = odd[random() % 3];
+            }
+            ringAppend(ring.head()->paths, path);
+        }
+        expectLiteralOrder(*ring.head(), t);
+    }
+}
+
+std::vector<Corners> scattered(std::mt19937& random, int count, bool tied) {
+    std::uniform_real_distribution<double> offset(0.0, 10.0);
+    std::vector<Corners> squares;
+    for (int i = 0; i < count; ++i) {
+        const double dx = tied ? double(random() % 3) : offset(random);
+        const double dy = tied ? double(random() % 3) : offset(random);
+        squares.push_back(square(20.0 * (i % 40) + dx, 20.0 * (i / 40) + dy, 10.0));
+    }
+    std::shuffle(squares.begin(), squares.end(), random);
+    return squares;
+}
+
+std::vector<Corners> concentric(int count, bool innerFirst, double x = 0.0, double y = 0.0) {
+    std::vector<Corners> squares;
+    for (int i = 0; i < count; ++i) {
+        const int k = innerFirst ? i : count - 1 - i;
+        squares.push_back(square(x - k, y - k, 2.0 * k + 1));
+    }
+    return squares;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LongListsAndDeepTrees, Shapes,
+    testing::Values(
+        ShapeCase{"Flat", [](std::mt19937& r) { return scattered(r, 1200, false); }},
+        ShapeCase{"FlatTied", [](std::mt19937& r) { return scattered(r, 1200, true); }},
+        ShapeCase{"FlatWithOddBoxes", [](std::mt19937& r) { return scattered(r, 1200, false); }, 7},
+        ShapeCase{"FlatTiedWithOddBoxes", [](std::mt19937& r) { return scattered(r, 600, true); },
+                  5},
+        ShapeCase{"DeepInnerFirst", [](std::mt19937&) { return concentric(1000, true); }},
+        ShapeCase{"DeepOuterFirst", [](std::mt19937&) { return concentric(1000, false); }},
+        ShapeCase{"DeepWithOddBoxes", [](std::mt19937&) { return concentric(600, true); }, 9},
+        ShapeCase{"StacksSideBySide",
+                  [](std::mt19937& r) {
+                      // 100 stacks of up to 12, some overlapping their neighbours, interleaved.
+                      std::vector<Corners> all;
+                      for (int s = 0; s < 100; ++s) {
+                          const auto stack = concentric(int(r() % 12) + 1, r() % 2 == 0,
+                                                        30.0 * (s % 10), 30.0 * (s / 10));
+                          all.insert(all.end(), stack.begin(), stack.end());
+                      }
+                      std::shuffle(all.begin(), all.end(), r);
+                      return all;
+                  },
+                  0},
+        ShapeCase{"StacksWithOddBoxes",
+                  [](std::mt19937& r) {
+                      std::vector<Corners> all;
+                      for (int s = 0; s < 100; ++s) {
+                          const auto stack =
+                              concentric(int(r() % 8) + 1, true, 20.0 * (s % 10), 20.0 * (s / 10));
+                          all.insert(all.end(), stack.begin(), stack.end());
+                      }
+                      std::shuffle(all.begin(), all.end(), r);
+                      return all;
+                  },
+                  6}),
+    [](const testing::TestParamInfo<ShapeCase>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace brenvox
