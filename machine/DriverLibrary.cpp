@@ -16,12 +16,6 @@ namespace brenvox {
 
 namespace {
 
-std::string executableDirectory() {
-    std::error_code error;
-    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::string() : executable.parent_path().string();
-}
-
 template <class Function>
 Function lookUp(void* handle, const char* name) {
     return reinterpret_cast<Function>(dlsym(handle, name));
@@ -40,8 +34,14 @@ DriverLoadStatus DriverLibrary::load(DriverFunctionSet set, const std::string& n
     const std::string fileName = "lib" + name + ".so";
     std::vector<std::string> candidates;
     candidates.push_back(platform::programFile(fileName));
-    if (const std::string directory = executableDirectory(); !directory.empty())
+    if (const std::string directory = platform::executableDirectory(); !directory.empty()) {
         candidates.push_back(platform::joinPath(directory, fileName));
+#ifdef BRENVOX_INSTALLED_LIBRARY_FOLDER
+        // An installed program keeps its libraries in a folder of their own beside bin/.
+        candidates.push_back(platform::joinPath(
+            platform::joinPath(directory, BRENVOX_INSTALLED_LIBRARY_FOLDER), fileName));
+#endif
+    }
     candidates.push_back(fileName); // the system's search
     for (const std::string& candidate : candidates) {
         // A name with a "/" is loaded from that path only.

@@ -40,7 +40,8 @@ public:
     DriverLibrary& operator=(const DriverLibrary&) = delete;
 
     // Loads lib<name>.so from the program directory first, then from the directory of the
-    // running executable, then by the system's library search. On failure shows "Load Dll error"
+    // running executable, then from the installed library folder beside its bin folder, then
+    // by the system's library search. On failure shows "Load Dll error"
     // (caption "Message") and stays unloaded. A caller that was loaded releases first.
     DriverLoadStatus load(DriverFunctionSet set, const std::string& name = defaultName);
     bool loaded() const { return m_handle != nullptr; }

@@ -9,6 +9,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libpolyclipping-dev libfreetype-dev fonts-dejavu-core fonts-droid-fallback
     fonts-wqy-microhei # the built-in Chinese interface texts render as characters
+    dpkg-dev # dpkg-shlibdeps, for the .deb package the install test builds
     xvfb # screenshots and the desktop program on a machine without a display
     hp2xx # reads the plot files we write in the tests
     bcnc # its G-code parser checks the .out files in the tests

@@ -13,6 +13,8 @@ release=build/release
 cmake -S . -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRENVOX_BENCH=ON \
       -DBRENVOX_TESTS=OFF -DBRENVOX_WERROR=ON >/dev/null
 cmake --build "$release"
+# Installing that build and packaging it: the installed programs start and find their libraries.
+QT_QPA_PLATFORM=offscreen ctest --test-dir "$release" -L install --output-on-failure
 
 build=build/sanitize
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRENVOX_SANITIZE=ON \

@@ -6,6 +6,7 @@
 #include "platform/ProgramDirectory.h"
 #include "platform/WholeFile.h"
 
+#include <string_view>
 #include <vector>
 
 namespace brenvox {
@@ -187,8 +188,17 @@ LanguageFileWrite writeLanguageFileIfMissing(const std::string& path, const Text
 }
 
 void writeMissingLanguageFiles(const std::string& directory, const TextTable& table) {
-    for (const char* name : LanguageFileWriteOrder)
-        writeLanguageFileIfMissing(platform::joinPath(directory, name), table);
+    for (const char* name : LanguageFileWriteOrder) {
+        const std::string path = platform::joinPath(directory, name);
+        const std::string_view file = name;
+        if (file != "eng.txt" && file != "jan.txt") {
+            writeLanguageFileIfMissing(path, table);
+            continue;
+        }
+        TextTable translated;
+        translated.fillBuiltIn(file == "eng.txt" ? TextLanguage::English : TextLanguage::Japanese);
+        writeLanguageFileIfMissing(path, translated);
+    }
 }
 
 void loadLanguageBytes(TextTable& table, QByteArrayView bytes) {

@@ -34,7 +34,8 @@ enum class LanguageFileWrite { Existed, Written, Failed };
 
 LanguageFileWrite writeLanguageFileIfMissing(const std::string& path, const TextTable& table);
 
-// Writes each missing file of LanguageFileWriteOrder in `directory` from the table.
+// Writes each missing file of LanguageFileWriteOrder in `directory`: "che1.txt" and "che2.txt"
+// from the table, "eng.txt" and "jan.txt" with the program's English and Japanese texts.
 void writeMissingLanguageFiles(const std::string& directory, const TextTable& table);
 
 // Reads the texts of a language file's bytes over the table. Lines the scan cannot use are

@@ -10,10 +10,14 @@ TextTable::TextTable()
     : m_texts(TextCount) {}
 
 void TextTable::fillBuiltIn() {
+    fillBuiltIn(TextLanguage::Chinese);
+}
+
+void TextTable::fillBuiltIn(TextLanguage language) {
     for (int segment = 0; segment < SegmentCount; ++segment) {
         for (int entry = 0; entry < SegmentSizes[segment]; ++entry)
             m_texts[textIndex(segment, entry)] =
-                toGbk(QString::fromUtf8(builtInText(segment, entry)));
+                toGbk(QString::fromUtf8(builtInText(language, segment, entry)));
     }
 }
 

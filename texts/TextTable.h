@@ -1,6 +1,8 @@
 // The interface text table: 350 texts in 25 segments, addressed by (segment, entry).
 #pragma once
 
+#include "BuiltInTexts.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -41,6 +43,8 @@ public:
 
     // Puts the built-in (Chinese) texts into every entry, the empty ones included.
     void fillBuiltIn();
+    // The same with the program's own texts of another language.
+    void fillBuiltIn(TextLanguage language);
 
     // The GBK bytes of (segment, entry); an empty array for an entry the table does not have.
     const QByteArray& text(int segment, int entry) const;

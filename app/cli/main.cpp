@@ -66,6 +66,35 @@ ExitStatus badUsage(const std::string& reason) {
     return ExitStatus::BadUsage;
 }
 
+// --help: what each verb does, its usage, and where the settings are; to standard output.
+void printHelp() {
+    static constexpr std::string_view summaries[] = {
+        "open a drawing and print the document as JSON",
+        "open a drawing and save it as a .carve document or a .plt plot file",
+        "process a drawing for the machine: print the layers (--json) or write an .out file",
+        "draw what the drawing window shows into a PNG picture",
+        "send an .out file to the machine and print its progress",
+        "trace the frame of the job's area on the machine",
+    };
+    static_assert(std::size(summaries) == std::size(verbs));
+    std::printf("brenvox-cli: the Brenvox engraving system without windows.\n\nCommands:\n");
+    for (std::size_t i = 0; i < std::size(verbs); ++i)
+        std::printf("  %-8s %s\n", std::string(verbs[i].name).c_str(),
+                    std::string(summaries[i]).c_str());
+    std::printf("\nUsage:\n");
+    for (const Verb& verb : verbs)
+        std::printf("%s\n", usageLine(verb).c_str());
+    std::printf(
+        "\nExamples:\n"
+        "  brenvox-cli open house.plt --plot-resolution 1016\n"
+        "  brenvox-cli process house.plt --plot-resolution 1016 --out house.out\n"
+        "  brenvox-cli send house.out\n"
+        "\nThe settings and language files are in the program directory: BRENVOX_HOME when set,\n"
+        "else the program's folder, or ~/.local/share/Brenvox for an installed program.\n"
+        "Messages go to standard error as \"Message: TEXT\".\n"
+        "Exit status: 0 success, 1 the operation failed, 2 bad usage.\n");
+}
+
 ExitStatus run(const std::vector<std::string>& arguments) {
     if (arguments.empty())
         return badUsage("");
@@ -78,7 +107,7 @@ ExitStatus run(const std::vector<std::string>& arguments) {
         return status == ExitStatus::BadUsage ? badUsage(error) : status;
     }
     if (arguments.front() == "--help" || arguments.front() == "-h") {
-        badUsage("");
+        printHelp();
         return ExitStatus::Success;
     }
     return badUsage("unknown command " + arguments.front());

@@ -415,8 +415,9 @@ int drawAll() {
         box.addRect(QRectF(16, 16, 10, 8));
         cursorStroke(p, box, 1.0);
     });
-    // The program's icon: a laser head over a blue plate, a red beam cutting a curve.
-    ok &= save(QStringLiteral("icons/brenvox.png"), QSize(32, 32), [](QPainter& p) {
+    // The program's icon: a laser head over a blue plate, a red beam cutting a curve. Drawn on a
+    // 32-pixel grid; the desktop's icon theme gets it in its usual sizes as well.
+    const Drawing icon = [](QPainter& p) {
         p.setPen(pen(ink, 1.2));
         p.setBrush(QColor(60, 110, 200));
         p.drawRoundedRect(QRectF(2.5, 18.5, 27, 11), 2, 2);
@@ -430,7 +431,15 @@ int drawAll() {
         cut.cubicTo(10, 20, 13, 27, 16, 22);
         p.setBrush(Qt::NoBrush);
         p.drawPath(cut);
-    });
+    };
+    ok &= save(QStringLiteral("icons/brenvox.png"), QSize(32, 32), icon);
+    for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+        const QString name = QStringLiteral("hicolor/%1x%1/apps/brenvox.png").arg(size);
+        ok &= save(name, QSize(size, size), [&icon, size](QPainter& p) {
+            p.scale(size / 32.0, size / 32.0);
+            icon(p);
+        });
+    }
     return ok ? 0 : 1;
 }
 

@@ -50,9 +50,9 @@ protected:
     std::string m_previousHome;
 };
 
-bool tableIsBuiltIn() {
+bool tableIsBuiltIn(TextLanguage language = TextLanguage::Chinese) {
     TextTable builtIn;
-    builtIn.fillBuiltIn();
+    builtIn.fillBuiltIn(language);
     for (int segment = 0; segment < TextTable::SegmentCount; ++segment) {
         for (int entry = 0; entry < TextTable::segmentSize(segment); ++entry) {
             if (textTable().text(segment, entry) != builtIn.text(segment, entry))
@@ -71,17 +71,23 @@ TEST_F(StartupTest, FirstStartCreatesEveryFileAndSecondChangesNone) {
 
     const std::map<std::string, std::string> first = snapshot();
     ASSERT_EQ(first.size(), std::size(allFiles));
-    TextTable builtIn;
-    builtIn.fillBuiltIn();
-    for (const char* name : {"che1.txt", "che2.txt", "eng.txt", "jan.txt"}) {
+    // The Chinese files hold the built-in texts, eng.txt and jan.txt their own language's.
+    const std::pair<const char*, TextLanguage> files[] = {{"che1.txt", TextLanguage::Chinese},
+                                                          {"che2.txt", TextLanguage::Chinese},
+                                                          {"eng.txt", TextLanguage::English},
+                                                          {"jan.txt", TextLanguage::Japanese}};
+    for (const auto& [name, language] : files) {
         SCOPED_TRACE(name);
+        TextTable texts;
+        texts.fillBuiltIn(language);
         const std::string& bytes = first.at(name);
-        EXPECT_EQ(bytes, languageFileBytes(builtIn).toStdString());
+        EXPECT_EQ(bytes, languageFileBytes(texts).toStdString());
         EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 25 + 350);
         EXPECT_EQ(bytes.find('\r'), std::string::npos);
         EXPECT_NE(bytes.find("segment5;\n"), std::string::npos);
-        EXPECT_NE(bytes.find("No8;[\xCE\xB4\xC3\xFC\xC3\xFB];\n"), std::string::npos);
     }
+    EXPECT_NE(first.at("che1.txt").find("No8;[\xCE\xB4\xC3\xFC\xC3\xFB];\n"), std::string::npos);
+    EXPECT_NE(first.at("eng.txt").find("No8;[Unnamed];\n"), std::string::npos);
     const InterfaceSettings defaults;
     EXPECT_EQ(first.at("InterfaceMsg"),
               std::string(reinterpret_cast<const char*>(&defaults), sizeof defaults));
@@ -105,16 +111,24 @@ TEST_F(StartupTest, LanguageTwoWithoutFilesWritesAllFourAndLoadsEng) {
     EXPECT_EQ(settings.languageFilePath, (m_home / "eng.txt").string());
     for (const char* name : {"che1.txt", "che2.txt", "eng.txt", "jan.txt"})
         EXPECT_TRUE(fs::is_regular_file(m_home / name)) << name;
-    // "eng.txt" holds the Chinese texts, so that is what shows.
-    EXPECT_TRUE(tableIsBuiltIn());
-    EXPECT_EQ(interfaceText(22, 0), QString::fromUtf8("文件(&F)"));
+    // The written "eng.txt" holds the English texts, so that is what shows.
+    EXPECT_TRUE(tableIsBuiltIn(TextLanguage::English));
+    EXPECT_EQ(interfaceText(22, 0), QStringLiteral("&File"));
+}
+
+TEST_F(StartupTest, LanguageThreeWithoutFilesShowsTheJapaneseTexts) {
+    setLanguage(3);
+    runStartup();
+    EXPECT_TRUE(tableIsBuiltIn(TextLanguage::Japanese));
+    EXPECT_EQ(interfaceText(22, 0), QString::fromUtf8("ファイル(&F)"));
+    EXPECT_EQ(interfaceText(14, 29), QString::fromUtf8("とじる"));
 }
 
 TEST_F(StartupTest, ChosenFileIsTheOneLoaded) {
     test::writeFile(m_home / "che1.txt", "segment22;\nNo0;[che1];\n");
     test::writeFile(m_home / "eng.txt", "segment22;\nNo0;[&File];\nNo2;[&Open...\tCtrl+O];\n");
     const std::pair<int32_t, QString> cases[] = {
-        {2, "&File"}, {0, "che1"}, {7, "che1"}, {3, QString::fromUtf8("文件(&F)")}};
+        {2, "&File"}, {0, "che1"}, {7, "che1"}, {3, QString::fromUtf8("ファイル(&F)")}};
     for (const auto& [number, expected] : cases) {
         SCOPED_TRACE(number);
         setLanguage(number);

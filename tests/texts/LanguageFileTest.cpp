@@ -216,11 +216,37 @@ TEST(LanguageFile, WritesTheMissingOnesOfFour) {
     test::writeFile(dir / "jan.txt", "kept");
     writeMissingLanguageFiles(dir.string() + "/", builtInTable());
     const std::string complete = languageFileBytes(builtInTable()).toStdString();
+    TextTable english;
+    english.fillBuiltIn(TextLanguage::English);
     EXPECT_EQ(test::readFile(dir / "che1.txt"), complete);
     EXPECT_EQ(test::readFile(dir / "che2.txt"), complete);
-    EXPECT_EQ(test::readFile(dir / "eng.txt"), complete);
+    EXPECT_EQ(test::readFile(dir / "eng.txt"), languageFileBytes(english).toStdString());
     EXPECT_EQ(test::readFile(dir / "jan.txt"), "kept");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 4);
+}
+
+// The program's own files of every language read back as exactly the texts written: no text
+// holds a byte sequence the scan would take for a segment, an entry number or the end of a text.
+TEST(LanguageFile, EveryLanguageReadsBackExactly) {
+    for (const TextLanguage language :
+         {TextLanguage::Chinese, TextLanguage::English, TextLanguage::Japanese}) {
+        SCOPED_TRACE(static_cast<int>(language));
+        TextTable written;
+        written.fillBuiltIn(language);
+        // The scan leaves an entry whose text is empty as it was: start from other texts.
+        TextTable read;
+        read.fillBuiltIn(language == TextLanguage::English ? TextLanguage::Japanese
+                                                           : TextLanguage::English);
+        loadLanguageBytes(read, languageFileBytes(written));
+        for (int segment = 0; segment < TextTable::SegmentCount; ++segment) {
+            for (int entry = 0; entry < TextTable::segmentSize(segment); ++entry) {
+                if (!written.text(segment, entry).isEmpty()) {
+                    EXPECT_EQ(read.text(segment, entry), written.text(segment, entry))
+                        << segment << "," << entry;
+                }
+            }
+        }
+    }
 }
 
 TEST(LanguageFile, LoadingAFileThatCannotBeOpenedKeepsTheTable) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 
 namespace brenvox {
@@ -46,6 +47,35 @@ TEST(TextTable, BuiltInTextsAreGbkAndDecodeBackExactly) {
     }
     // The empty entries of segments 3, 12, 17 to 24.
     EXPECT_EQ(empty, 5 + 1 + 3 + 1 + 3 + 3 + 9 + 2 + 2 + 4);
+}
+
+// The English and Japanese texts stand where the Chinese ones do: empty where those are, with
+// the same shortcut after a tab, and GBK holds every character of them.
+TEST(TextTable, TranslatedTextsMatchTheChineseOnesAndFitGbk) {
+    for (const TextLanguage language : {TextLanguage::English, TextLanguage::Japanese}) {
+        TextTable table;
+        table.fillBuiltIn(language);
+        for (int segment = 0; segment < TextTable::SegmentCount; ++segment) {
+            for (int entry = 0; entry < TextTable::segmentSize(segment); ++entry) {
+                SCOPED_TRACE(testing::Message()
+                             << static_cast<int>(language) << " " << segment << "," << entry);
+                const QString chinese = QString::fromUtf8(builtInText(segment, entry));
+                const QString text = QString::fromUtf8(builtInText(language, segment, entry));
+                EXPECT_EQ(text.isEmpty(), chinese.isEmpty());
+                EXPECT_EQ(text.section(QLatin1Char('\t'), 1),
+                          chinese.section(QLatin1Char('\t'), 1));
+                EXPECT_EQ(table.unicodeText(segment, entry), text);
+                if (language == TextLanguage::English) {
+                    EXPECT_TRUE(std::all_of(text.begin(), text.end(),
+                                            [](QChar c) { return c.unicode() < 128; }));
+                }
+            }
+        }
+        EXPECT_EQ(builtInText(language, 25, 0), nullptr);
+    }
+    EXPECT_STREQ(builtInText(TextLanguage::English, 22, 0), "&File");
+    EXPECT_STREQ(builtInText(TextLanguage::Japanese, 3, 7), "領域を選択してください!");
+    EXPECT_STREQ(builtInText(TextLanguage::Chinese, 3, 7), builtInText(3, 7));
 }
 
 TEST(TextTable, EntriesOutsideTheSegmentsHaveNoText) {

@@ -168,6 +168,25 @@ TEST_F(Cli, BadUsageExitsWithTwoAndTheUsage) {
     }
 }
 
+// --help (and -h) answers on standard output with every verb, its usage and the exit statuses.
+TEST_F(Cli, HelpListsEveryVerbOnStandardOutput) {
+    for (const QString& flag : {QStringLiteral("--help"), QStringLiteral("-h")}) {
+        SCOPED_TRACE(flag.toStdString());
+        const CliRun run = runCli({flag});
+        EXPECT_EQ(run.exitCode, 0);
+        const QString out = QString::fromUtf8(run.out);
+        for (const char* verb : {"open", "save", "process", "render", "send", "frame"}) {
+            EXPECT_TRUE(out.contains(QStringLiteral("\n  %1 ").arg(QLatin1String(verb))))
+                << "no summary of " << verb;
+            EXPECT_TRUE(out.contains(QStringLiteral("brenvox-cli %1 ").arg(QLatin1String(verb))))
+                << "no usage of " << verb;
+        }
+        EXPECT_TRUE(out.contains(QStringLiteral("--plot-resolution N")));
+        EXPECT_TRUE(out.contains(QStringLiteral("Exit status: 0 success")));
+        EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+    }
+}
+
 // The command runs the start-up steps first: the settings and language files appear in the
 // program directory, and the opening takes position, pen list and parameters from RegMsg.
 TEST_F(Cli, OpenRunsStartUpAndPrintsPensParametersAndPosition) {

@@ -6,6 +6,8 @@
 #include "platform/InterruptCleanup.h"
 #include "support/BmpFiles.h"
 #include "support/TestSupport.h"
+#include "texts/LanguageFile.h"
+#include "texts/TextTable.h"
 
 #include <gtest/gtest.h>
 
@@ -142,8 +144,13 @@ TEST_F(Robustness, LanguageFilesOfAStartOnAFullDiskAreWrittenAtTheNextStart) {
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     const std::string che1 = test::readFile(home / "che1.txt");
     EXPECT_GT(che1.size(), 1000u);
-    for (const char* name : {"che2.txt", "eng.txt", "jan.txt"})
-        EXPECT_EQ(test::readFile(home / name), che1) << name;
+    EXPECT_EQ(test::readFile(home / "che2.txt"), che1);
+    for (const auto& [name, language] : {std::pair{"eng.txt", TextLanguage::English},
+                                         std::pair{"jan.txt", TextLanguage::Japanese}}) {
+        TextTable texts;
+        texts.fillBuiltIn(language);
+        EXPECT_EQ(test::readFile(home / name), languageFileBytes(texts).toStdString()) << name;
+    }
 }
 
 // ---- devices, pipes and FIFOs ----
