@@ -96,13 +96,6 @@ protected:
     std::unique_ptr<CBrenvoxApp> m_app;
 };
 
-// Stand-ins for the pen editing commands, which carry out nothing here: with them the menu shows
-// how the document kind greys the items.
-void addPenEditingStandIns(CBrenvoxView& view) {
-    for (const int id : {ViewCommand::AddPen, ViewCommand::Delete, ViewCommand::Undo})
-        view.onCommand(id, [] {});
-}
-
 TEST_F(ViewCommandsTest, ContextMenuGreysByDocumentKindWithItemsOfItsOwn) {
     struct Case {
         DocumentKind kind;
@@ -133,7 +126,6 @@ TEST_F(ViewCommandsTest, ContextMenuGreysByDocumentKindWithItemsOfItsOwn) {
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.kind));
         CChildFrame& frame = start(c.kind);
-        addPenEditingStandIns(viewOf(frame));
         QMenu* menu = openMenu(frame);
         ASSERT_NE(menu, nullptr);
         EXPECT_EQ(menu->objectName(), QStringLiteral("136"));
@@ -207,10 +199,8 @@ TEST_F(ViewCommandsTest, NoMenuWhileAPolygonIsDrawnAndTheArrowAfterADismissedMen
 }
 
 TEST_F(ViewCommandsTest, CommandsAreEnabledByDocumentKindAndOnlyWhenCarriedOut) {
-    CChildFrame& vector = start(DocumentKind::Vector);
-    // Nothing carries out Add pen yet: it stays greyed whatever the document.
-    EXPECT_FALSE(commandEnabled(ViewCommand::AddPen));
-    addPenEditingStandIns(viewOf(vector));
+    start(DocumentKind::Vector);
+    // The view carries out the pen editing of a vector drawing only.
     EXPECT_TRUE(commandEnabled(ViewCommand::AddPen));
     EXPECT_TRUE(commandEnabled(ViewCommand::Undo));
     EXPECT_FALSE(commandEnabled(ViewCommand::AdjustRectangle));
@@ -220,8 +210,7 @@ TEST_F(ViewCommandsTest, CommandsAreEnabledByDocumentKindAndOnlyWhenCarriedOut) 
     // Shift+G is accepted and does nothing.
     EXPECT_TRUE(m_app->brenvoxMainFrame()->commands().execute(ViewCommand::MachineSettings));
 
-    CChildFrame& bitmap = start(DocumentKind::Bitmap);
-    addPenEditingStandIns(viewOf(bitmap));
+    start(DocumentKind::Bitmap);
     EXPECT_FALSE(commandEnabled(ViewCommand::AddPen));
     EXPECT_FALSE(commandEnabled(ViewCommand::Delete));
     EXPECT_TRUE(commandEnabled(ViewCommand::MachineOperation));
