@@ -455,7 +455,10 @@ void CBrenvoxView::onRButtonDown(QPoint client) {
     m_dispatcher.rightDown(context, client);
     apply(context.effects);
     if (context.effects.openContextMenu) {
-        m_rotation.shown = false;
+        if (m_rotation.shown) {
+            m_rotation.shown = false;
+            viewport()->update();
+        }
         refreshCursor();
         openContextMenu(client);
     }
