@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 
 namespace brenvox {
 namespace {
@@ -99,9 +100,11 @@ TEST_F(MachinePanelSettingsTest, OpensFromInterfaceMsgWithTheLaserOff) {
     EXPECT_FALSE(panel.pointListsEnabled());
 
     settings.DataCoordinatePosition = 12;
+    settings.panelSpeed = std::numeric_limits<float>::quiet_NaN();
     store(settings);
     panel.initDialog();
     EXPECT_EQ(panel.position(), 3);
+    EXPECT_EQ(panel.speedText(), QStringLiteral("0.000"));
 }
 
 TEST_F(MachinePanelSettingsTest, CloseButtonStoresItsFieldsOnlyAndTheCloseBoxNothing) {
