@@ -21,15 +21,15 @@ namespace {
 
 constexpr double kTurn = 6.283185307;
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kChordParameter = 0.35;
-constexpr double kAngleSlack = 0.0001;
-constexpr double kClosingDistance = 0.01;
+constexpr double chordParameter = 0.35;
+constexpr double angleSlack = 0.0001;
+constexpr double closingDistance = 0.01;
 // Guards against groups nested without end; the library's groups are trees of modest depth
 // (block nesting plus continuation groups of very large blocks).
-constexpr int kMaxGroupDepth = 4096;
+constexpr int maxGroupDepth = 4096;
 // A line type cut into more pieces than this is drawn continuous: a pattern far shorter than
 // the line would otherwise produce an unbounded number of paths.
-constexpr double kMaxDashPieces = 200000.0;
+constexpr double maxDashPieces = 200000.0;
 
 struct Vertex {
     double x = 0.0;
@@ -47,7 +47,7 @@ struct WorkingPolyline {
 
 // The angular step for a curve of this circumference.
 double angularStep(double circumference, double minimumStep) {
-    double step = kChordParameter;
+    double step = chordParameter;
     if (circumference < 60.0)
         step *= 2.2 - 0.02 * circumference;
     else if (circumference > 60.0)
@@ -70,9 +70,9 @@ void walkAngles(double start, double end, double step, bool clockwise, PointAt p
     if (std::fabs(start) > 1e6)
         start = std::fmod(start, kTurn);
     double span = end - start;
-    if (span < -kAngleSlack || span > kTurn + kAngleSlack) {
+    if (span < -angleSlack || span > kTurn + angleSlack) {
         span = std::fmod(span, kTurn);
-        if (span < -kAngleSlack)
+        if (span < -angleSlack)
             span += kTurn;
     }
     end = start + span;
@@ -97,7 +97,7 @@ void markClosedWhenEndsMeet(WorkingPolyline& polyline) {
         return;
     const Vertex& first = polyline.vertices.front();
     const Vertex& last = polyline.vertices.back();
-    if (std::hypot(first.x - last.x, first.y - last.y) <= kClosingDistance)
+    if (std::hypot(first.x - last.x, first.y - last.y) <= closingDistance)
         polyline.closed = true;
 }
 
@@ -350,7 +350,7 @@ void Converter::cutIntoDashes(const WorkingPolyline& polyline, const std::vector
         total += std::hypot(points[i + 1].x - points[i].x, points[i + 1].y - points[i].y);
     const double cycles = patternLength > 0.0 ? std::floor(total / patternLength) : 0.0;
     const double k = static_cast<double>(pattern.size());
-    if (!(cycles >= 1.0) || !std::isfinite(total) || cycles * k > kMaxDashPieces) {
+    if (!(cycles >= 1.0) || !std::isfinite(total) || cycles * k > maxDashPieces) {
         addPath(polyline.colour, polyline.vertices, polyline.closed);
         return;
     }
@@ -424,7 +424,7 @@ void Converter::cutIntoDashes(const WorkingPolyline& polyline, const std::vector
 }
 
 void Converter::group(const PlodrexFigureGroup* g, int depth) {
-    if (!g || depth > kMaxGroupDepth)
+    if (!g || depth > maxGroupDepth)
         return;
     auto lineTypeOf = [](const char* name) { return name ? std::string_view(name) : "BYLAYER"; };
     for (int i = 0; i < g->pointCount && g->points; ++i)

@@ -24,7 +24,7 @@ const char* Drawing::intern(std::string_view text) {
 
 namespace {
 
-constexpr std::size_t kMaxGroupEntries = 32767; // the 16-bit counts of a figure group
+constexpr std::size_t maxGroupEntries = 32767; // the 16-bit counts of a figure group
 
 double normaliseAngle(double angle) {
     double result = std::fmod(angle, kTurn);
@@ -147,12 +147,12 @@ std::size_t Builder::arcCost(double radius, double span) const {
 
 int Builder::resolveColour(const Entity& entity, const Context& context) const {
     int colour = entity.colour;
-    if (colour == kColourByLayer) {
+    if (colour == colourByLayer) {
         int layer = entity.layer;
         if (layer == m_layerZero && context.layerZeroAs >= 0)
             layer = context.layerZeroAs;
         colour = m_model.layers[static_cast<std::size_t>(layer)].colour;
-    } else if (colour == kColourByBlock) {
+    } else if (colour == colourByBlock) {
         colour = context.byBlockColour;
     }
     return std::clamp(colour, 0, 255);
@@ -359,7 +359,7 @@ void Builder::emitText(const Entity& entity, const Affine& map, int colour, Grou
         return;
     bool truncated = false;
     const std::u32string decoded =
-        decodeText(entity.text, m_model.codePage, kMaxTextCharacters, truncated);
+        decodeText(entity.text, m_model.codePage, maxTextCharacters, truncated);
     if (truncated)
         m_notes |= PLODREX_NOTE_TEXT_LIMIT;
     const double tolerance = m_textTolerance;
@@ -483,7 +483,7 @@ void Builder::emitBlock(int blockIndex, const Affine& map, const Context& contex
             break;
         emit(entity, inner, *child);
     }
-    if (!spend(kReferenceCost))
+    if (!spend(referenceCost))
         return;
     group.references.emplace_back(referenceName, std::move(child));
 }
@@ -500,10 +500,10 @@ void Builder::emitInsert(const Entity& entity, const Context& context, GroupBuil
     const BlockDef& block = m_model.blocks[static_cast<std::size_t>(entity.block)];
     long long columns = std::max(1, entity.columns);
     long long rows = std::max(1, entity.rows);
-    if (columns * rows > kMaxArrayCopies) {
+    if (columns * rows > maxArrayCopies) {
         m_notes |= PLODREX_NOTE_ARRAY_LIMIT;
-        columns = std::min(columns, kMaxArrayCopies);
-        rows = std::max(1LL, kMaxArrayCopies / columns);
+        columns = std::min(columns, maxArrayCopies);
+        rows = std::max(1LL, maxArrayCopies / columns);
     }
     const Affine placed = context.toWorld.after(entity.ocs)
                               .after(Affine::translation(entity.centre))
@@ -603,10 +603,10 @@ void Builder::emit(const Entity& entity, const Context& context, GroupBuilder& g
                             entity.startTangent, entity.endTangent};
         if (entity.points.size() < 2 && interpolateFitPoints(fit, control, knots))
             points =
-                tessellateSpline(3, control, knots, {}, {}, tolerance, kMaxSplinePoints, truncated);
+                tessellateSpline(3, control, knots, {}, {}, tolerance, maxSplinePoints, truncated);
         else
             points = tessellateSpline(entity.degree, entity.points, entity.knots, entity.weights,
-                                      entity.fitPoints, tolerance, kMaxSplinePoints, truncated);
+                                      entity.fitPoints, tolerance, maxSplinePoints, truncated);
         if (truncated)
             m_notes |= PLODREX_NOTE_SPLINE_LIMIT;
         for (Vec2& p : points)
@@ -675,7 +675,7 @@ void Builder::emit(const Entity& entity, const Context& context, GroupBuilder& g
                 addReady(*fill, points, true, colour, lineType);
             }
         }
-        if (spend(kReferenceCost))
+        if (spend(referenceCost))
             group.references.emplace_back(m_hatch, std::move(fill));
         return;
     }
@@ -688,7 +688,7 @@ void Builder::emit(const Entity& entity, const Context& context, GroupBuilder& g
         for (const Vec2& p : entity.points)
             points.push_back(world.apply(p));
         addReady(*annotation, points, false, colour, lineType);
-        if (spend(kReferenceCost))
+        if (spend(referenceCost))
             group.references.emplace_back(m_dimension, std::move(annotation));
         return;
     }
@@ -698,28 +698,28 @@ void Builder::emit(const Entity& entity, const Context& context, GroupBuilder& g
 // Turns a builder into records. Kinds with more entries than a 16-bit count holds continue in
 // a reference of the same name at the end of the references.
 const PlodrexFigureGroup* Builder::finish(GroupBuilder& b, const char* name) {
-    const bool overflow =
-        b.points.size() > kMaxGroupEntries || b.lines.size() > kMaxGroupEntries ||
-        b.vertexLines.size() > kMaxGroupEntries || b.ready.size() > kMaxGroupEntries ||
-        b.bulged.size() > kMaxGroupEntries || b.arcs.size() > kMaxGroupEntries ||
-        b.circles.size() > kMaxGroupEntries || b.ellipses.size() > kMaxGroupEntries ||
-        b.texts.size() > kMaxGroupEntries || b.references.size() > kMaxGroupEntries;
+    const bool overflow = b.points.size() > maxGroupEntries || b.lines.size() > maxGroupEntries ||
+                          b.vertexLines.size() > maxGroupEntries ||
+                          b.ready.size() > maxGroupEntries || b.bulged.size() > maxGroupEntries ||
+                          b.arcs.size() > maxGroupEntries || b.circles.size() > maxGroupEntries ||
+                          b.ellipses.size() > maxGroupEntries || b.texts.size() > maxGroupEntries ||
+                          b.references.size() > maxGroupEntries;
     if (overflow) {
         auto rest = std::make_unique<GroupBuilder>();
-        moveTail(b.points, rest->points, kMaxGroupEntries);
-        moveTail(b.lines, rest->lines, kMaxGroupEntries);
-        moveTail(b.vertexLines, rest->vertexLines, kMaxGroupEntries);
-        moveTail(b.ready, rest->ready, kMaxGroupEntries);
-        moveTail(b.readyVertices, rest->readyVertices, kMaxGroupEntries);
-        moveTail(b.bulged, rest->bulged, kMaxGroupEntries);
-        moveTail(b.bulgedVertices, rest->bulgedVertices, kMaxGroupEntries);
-        moveTail(b.bulgedBulges, rest->bulgedBulges, kMaxGroupEntries);
-        moveTail(b.arcs, rest->arcs, kMaxGroupEntries);
-        moveTail(b.circles, rest->circles, kMaxGroupEntries);
-        moveTail(b.ellipses, rest->ellipses, kMaxGroupEntries);
-        moveTail(b.texts, rest->texts, kMaxGroupEntries);
-        moveTail(b.textVertices, rest->textVertices, kMaxGroupEntries);
-        moveTail(b.references, rest->references, kMaxGroupEntries - 1);
+        moveTail(b.points, rest->points, maxGroupEntries);
+        moveTail(b.lines, rest->lines, maxGroupEntries);
+        moveTail(b.vertexLines, rest->vertexLines, maxGroupEntries);
+        moveTail(b.ready, rest->ready, maxGroupEntries);
+        moveTail(b.readyVertices, rest->readyVertices, maxGroupEntries);
+        moveTail(b.bulged, rest->bulged, maxGroupEntries);
+        moveTail(b.bulgedVertices, rest->bulgedVertices, maxGroupEntries);
+        moveTail(b.bulgedBulges, rest->bulgedBulges, maxGroupEntries);
+        moveTail(b.arcs, rest->arcs, maxGroupEntries);
+        moveTail(b.circles, rest->circles, maxGroupEntries);
+        moveTail(b.ellipses, rest->ellipses, maxGroupEntries);
+        moveTail(b.texts, rest->texts, maxGroupEntries);
+        moveTail(b.textVertices, rest->textVertices, maxGroupEntries);
+        moveTail(b.references, rest->references, maxGroupEntries - 1);
         b.references.emplace_back(name, std::move(rest));
     }
     PlodrexFigureGroup group{};
