@@ -117,17 +117,17 @@ void createOrVerifyRegMsg(const std::string& path, const QByteArray& unnamedName
         break;
     case platform::FileProbe::Opened: {
         std::optional<QByteArray> existing =
-            platform::readWholeFile(path, platform::FileAccess::ReadWrite, FileSize + 1);
+            platform::readWholeFile(path, platform::FileAccess::ReadWrite, fileLength + 1);
         if (!existing)
             return;
-        if (existing->size() == FileSize)
+        if (existing->size() == fileLength)
             return;
         bytes = std::move(*existing);
-        bytes.truncate(FileSize);
+        bytes.truncate(fileLength);
         break;
     }
     }
-    extendTo(bytes, FileSize);
+    extendTo(bytes, fileLength);
     writePenRecords(bytes, regMsgCreationTable());
     for (int pen = 1; pen < colouredPens; ++pen)
         writeColourRecord(bytes, pen, 0, unnamedName);

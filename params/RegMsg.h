@@ -32,7 +32,7 @@ namespace brenvox {
 //
 // The system marks the file hidden; Linux has no such attribute and the name stays "RegMsg".
 namespace regmsg {
-inline constexpr qsizetype FileSize = 65000;
+inline constexpr qsizetype fileLength = 65000;
 inline constexpr qsizetype slotSize = 8;
 inline constexpr qsizetype penRecordSize = 128;
 inline constexpr qsizetype colourRecordBase = 59721;

@@ -7,7 +7,7 @@
 namespace brenvox {
 
 TextTable::TextTable()
-    : m_texts(TextCount) {}
+    : m_texts(entryCount) {}
 
 void TextTable::fillBuiltIn() {
     fillBuiltIn(TextLanguage::Chinese);

@@ -20,7 +20,7 @@ namespace brenvox {
 class TextTable {
 public:
     static constexpr int segmentCount = 25;
-    static constexpr int TextCount = 350;
+    static constexpr int entryCount = 350;
     static constexpr std::array<int, segmentCount> SegmentSizes = {
         1, 1, 1, 15, 4, 10, 23, 8, 12, 12, 9, 8, 12, 12, 33, 6, 3, 20, 18, 4, 65, 20, 30, 10, 13};
 
@@ -56,10 +56,10 @@ public:
     bool setText(int segment, int entry, const QByteArray& bytes);
 
 private:
-    std::vector<QByteArray> m_texts; // TextCount texts, indexed by textIndex
+    std::vector<QByteArray> m_texts; // entryCount texts, indexed by textIndex
 };
 
-static_assert(TextTable::textIndex(24, 12) == TextTable::TextCount - 1);
+static_assert(TextTable::textIndex(24, 12) == TextTable::entryCount - 1);
 static_assert(TextTable::textIndex(0, 1) == -1 && TextTable::textIndex(25, 0) == -1);
 
 // The process-wide table. It holds the built-in texts from its first use; start-up loads the

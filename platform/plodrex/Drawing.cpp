@@ -27,9 +27,9 @@ namespace {
 constexpr std::size_t maxGroupEntries = 32767; // the 16-bit counts of a figure group
 
 double normaliseAngle(double angle) {
-    double result = std::fmod(angle, kTurn);
+    double result = std::fmod(angle, fullTurn);
     if (result < 0.0)
-        result += kTurn;
+        result += fullTurn;
     return result;
 }
 
@@ -124,7 +124,7 @@ private:
 };
 
 bool Builder::spend(std::size_t elements) {
-    if (m_spent + elements > kElementBudget) {
+    if (m_spent + elements > defaultElementBudget) {
         m_notes |= PLODREX_NOTE_ELEMENT_LIMIT;
         return false;
     }
@@ -135,14 +135,14 @@ bool Builder::spend(std::size_t elements) {
 // The points the importer makes of an arc, by its step rule (0.35 radians, shortened for
 // circumferences above 60 mm down to 0.009): the cost of the arc in the element budget.
 std::size_t Builder::arcCost(double radius, double span) const {
-    const double circumference = kTurn * radius;
+    const double circumference = fullTurn * radius;
     double step = 0.35;
     if (circumference < 60.0)
         step *= 2.2 - 0.02 * circumference;
     else if (circumference > 60.0)
         step *= 1.0153 - 0.000255 * circumference;
     step = std::max(step, 0.009);
-    return static_cast<std::size_t>(std::min(span, kTurn) / step) + 2;
+    return static_cast<std::size_t>(std::min(span, fullTurn) / step) + 2;
 }
 
 int Builder::resolveColour(const Entity& entity, const Context& context) const {
@@ -211,7 +211,7 @@ void Builder::emitConic(Vec2 centre, Vec2 a, Vec2 b, double t0, double span, boo
     const double lu = length(u), lv = length(v);
     if (!(lu > 0.0) && !(lv > 0.0))
         return;
-    const bool full = span >= kTurn - 1e-12;
+    const bool full = span >= fullTurn - 1e-12;
     const double scale = std::max(lu, lv);
     const bool circular =
         std::fabs(lu - lv) <= 1e-9 * scale && std::fabs(dot(u, v)) <= 1e-9 * scale * scale;
@@ -238,7 +238,7 @@ void Builder::emitConic(Vec2 centre, Vec2 a, Vec2 b, double t0, double span, boo
         arc.cy = c.y;
         arc.radius = lu;
         arc.startAngle = normaliseAngle(-(alpha0 + span));
-        arc.endAngle = arc.startAngle + std::min(span, kTurn);
+        arc.endAngle = arc.startAngle + std::min(span, fullTurn);
         arc.lineType = lineType;
         arc.colour = colour;
         group.arcs.push_back(arc);
@@ -253,7 +253,7 @@ void Builder::emitConic(Vec2 centre, Vec2 a, Vec2 b, double t0, double span, boo
         const Vec2 oldMajor = major;
         major = minor;
         minor = oldMajor * -1.0;
-        shift += kPi / 2.0;
+        shift += pi / 2.0;
     }
     const double lm = length(major);
     if (!(lm > 0.0) || !spend(arcCost(lm, span)))
@@ -267,7 +267,7 @@ void Builder::emitConic(Vec2 centre, Vec2 a, Vec2 b, double t0, double span, boo
     ellipse.extrusionSign = cross(major, minor) >= 0.0 ? 1 : -1;
     if (full) {
         ellipse.startParameter = 0.0;
-        ellipse.endParameter = kTurn;
+        ellipse.endParameter = fullTurn;
     } else {
         ellipse.startParameter = normaliseAngle(t0 - shift);
         ellipse.endParameter = ellipse.startParameter + span;
@@ -565,20 +565,20 @@ void Builder::emit(const Entity& entity, const Context& context, GroupBuilder& g
         return;
     case EntityKind::Arc:
     case EntityKind::Circle: {
-        double span = kTurn;
+        double span = fullTurn;
         if (entity.kind == EntityKind::Arc) {
-            span = std::fmod(entity.end - entity.start, kTurn);
+            span = std::fmod(entity.end - entity.start, fullTurn);
             if (span <= 1e-12)
-                span += kTurn;
+                span += fullTurn;
         }
         emitConic(entity.centre, {entity.radius, 0.0}, {0.0, entity.radius}, entity.start, span,
                   entity.kind == EntityKind::Circle, ocsMap, colour, lineType, group);
         return;
     }
     case EntityKind::Ellipse: {
-        double span = std::fmod(entity.end - entity.start, kTurn);
+        double span = std::fmod(entity.end - entity.start, fullTurn);
         if (span <= 1e-12)
-            span += kTurn;
+            span += fullTurn;
         emitConic(entity.centre, entity.axis, entity.minor, entity.start, span, false, world,
                   colour, lineType, group);
         return;
@@ -880,7 +880,7 @@ void Builder::build() {
 std::unique_ptr<Drawing> Drawing::read(std::string_view bytes, double splineTolerance,
                                        double textTolerance, PlodrexReadStatus& status) {
     DxfModel model;
-    switch (parseDxf(bytes, model, kElementBudget)) {
+    switch (parseDxf(bytes, model, defaultElementBudget)) {
     case ParseResult::NotAscii:
         status = PLODREX_READ_NOT_ASCII;
         return nullptr;

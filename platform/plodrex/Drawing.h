@@ -17,7 +17,7 @@ namespace plodrex {
 // apart): a vertex or point is 1, a line 2, a parsed entity 8, a block reference with its group
 // 10, and an arc counts as the points the importer will make of it. A drawing that needs more
 // is cut short and noted.
-constexpr std::size_t kElementBudget = 6'000'000;
+constexpr std::size_t defaultElementBudget = 6'000'000;
 constexpr std::size_t referenceCost = 10;
 // The most copies one array insert makes; the rows are cut first.
 constexpr long long maxArrayCopies = 10'000;

@@ -124,7 +124,7 @@ int toInt(std::string_view text, int fallback = 0) {
 }
 
 double degrees(double value) {
-    return value * kPi / 180.0;
+    return value * pi / 180.0;
 }
 
 class Record {
@@ -573,13 +573,13 @@ void Parser::hatch(const Record& record, Entity& entity) {
             begin = -begin;
             finish = -finish;
         }
-        double span = std::fmod(finish - begin, kTurn);
+        double span = std::fmod(finish - begin, fullTurn);
         if (span <= 0.0)
-            span += kTurn;
+            span += fullTurn;
         const Vec2 minor = Vec2{-axis.y, axis.x} * ratio;
-        constexpr int kSteps = 16;
-        for (int i = 0; i <= kSteps && loop; ++i) {
-            double t = begin + span * i / kSteps;
+        constexpr int sampleSteps = 16;
+        for (int i = 0; i <= sampleSteps && loop; ++i) {
+            double t = begin + span * i / sampleSteps;
             if (!ccw)
                 t = -t;
             Vec2 p = elliptic ? centre + axis * std::cos(t) + minor * std::sin(t)
@@ -786,7 +786,7 @@ void Parser::entity(const Record& record) {
         entity.axis = {mx, my};
         entity.minor = Vec2{ny * mz - nz * my, nz * mx - nx * mz} * entity.ratio;
         entity.start = record.real(41, 0.0);
-        entity.end = record.real(42, kTurn);
+        entity.end = record.real(42, fullTurn);
         entity.ocs = Affine();
         if (!(length(entity.axis) > 0.0))
             return;

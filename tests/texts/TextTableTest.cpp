@@ -13,7 +13,7 @@ namespace {
 
 TEST(TextTable, SegmentSizesAddUpToTheTable) {
     EXPECT_EQ(std::accumulate(TextTable::SegmentSizes.begin(), TextTable::SegmentSizes.end(), 0),
-              TextTable::TextCount);
+              TextTable::entryCount);
     EXPECT_EQ(TextTable::segmentSize(20), 65);
     EXPECT_EQ(TextTable::segmentSize(-1), 0);
     EXPECT_EQ(TextTable::segmentSize(25), 0);
