@@ -492,7 +492,7 @@ TEST(DxfImport, ClosedBulgedPolylineUsesItsClosingBulge) {
     const double cy = (path.boxMin.y + path.boxMax.y) / 2.0; // the circle's box is symmetric
     for (const PathPoint& point : ringOf(path.points))
         EXPECT_NEAR(std::hypot(point.start.x - 5.0, point.start.y - cy), 5.0, 1e-6);
-    EXPECT_EQ(lastEnd(const_cast<Path&>(path)).x, firstStart(const_cast<Path&>(path)).x);
+    EXPECT_EQ(lastEnd(path).x, firstStart(path).x);
 }
 
 TEST(DxfImport, AnnotationsOnlyWhenAskedAndHatchesNever) {
