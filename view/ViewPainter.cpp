@@ -48,7 +48,7 @@ struct PixelMapping {
 };
 
 bool isFillMode(const EngraveParamTable* params, int pen) {
-    if (!params || pen < 0 || pen >= EngraveParamCount)
+    if (!params || pen < 0 || pen >= engraveParamCount)
         return false;
     const uint8_t mode = (*params)[static_cast<std::size_t>(pen)].workMode;
     return penSweeps(mode);
@@ -275,7 +275,7 @@ QImage paintVectorBase(const ViewGeometry& geometry, const ViewScene& scene, QSi
                        QPoint scroll, const QColor& windowColour) {
     if (!scene.layers)
         return {};
-    const int margin = VectorMarginPixels;
+    const int margin = vectorMarginPixels;
     QImage image(client, QImage::Format_RGB32);
     image.fill(windowColour);
     QPainter painter(&image);
@@ -309,11 +309,11 @@ void drawRotationMarks(QPainter& painter, const ViewScene& scene, double z, QPoi
 }
 
 // Dark blue, as a pen list colour (red in the low byte).
-constexpr uint32_t PreviewColour = 0x800000;
+constexpr uint32_t previewColour = 0x800000;
 
 void paintVectorOverlay(QImage& image, const ViewGeometry& geometry, const ViewScene& scene,
                         const ViewInteraction& interaction, QPoint scroll) {
-    const int margin = VectorMarginPixels;
+    const int margin = vectorMarginPixels;
     QPainter painter(&image);
     painter.translate(margin, margin);
     const QPoint offset(-margin, -margin);
@@ -322,7 +322,7 @@ void paintVectorOverlay(QImage& image, const ViewGeometry& geometry, const ViewS
                                double(offset.x()), double(offset.y())};
     drawLineAreas(painter, scene, interaction, areaMap, offset);
     if (scene.preview) {
-        const std::vector<PenListEntry> darkBlue{{PreviewColour, 0, 0, {}}};
+        const std::vector<PenListEntry> darkBlue{{previewColour, 0, 0, {}}};
         ViewScene preview;
         preview.layers = scene.preview;
         preview.penList = &darkBlue;

@@ -24,7 +24,7 @@
 namespace brenvox {
 namespace {
 
-class ViewCommandsTest : public ::testing::Test {
+class ViewCommands : public ::testing::Test {
 protected:
     void SetUp() override { test::widgetApplication(); }
 
@@ -109,7 +109,7 @@ protected:
     std::unique_ptr<CBrenvoxApp> m_app;
 };
 
-TEST_F(ViewCommandsTest, ContextMenuGreysByDocumentKindWithItemsOfItsOwn) {
+TEST_F(ViewCommands, ContextMenuGreysByDocumentKindWithItemsOfItsOwn) {
     struct Case {
         DocumentKind kind;
         std::map<int, bool> expected;
@@ -161,7 +161,7 @@ TEST_F(ViewCommandsTest, ContextMenuGreysByDocumentKindWithItemsOfItsOwn) {
     }
 }
 
-TEST_F(ViewCommandsTest, ContextMenuTextsAreTakenWhenItOpens) {
+TEST_F(ViewCommands, ContextMenuTextsAreTakenWhenItOpens) {
     CChildFrame& frame = start(DocumentKind::Vector);
     const QByteArray arrow = textTable().text(17, 1);
     const QString operationsText =
@@ -176,7 +176,7 @@ TEST_F(ViewCommandsTest, ContextMenuTextsAreTakenWhenItOpens) {
     dismiss(menu);
 }
 
-TEST_F(ViewCommandsTest, NoMenuWhileAPolygonIsDrawnAndTheArrowAfterADismissedMenu) {
+TEST_F(ViewCommands, NoMenuWhileAPolygonIsDrawnAndTheArrowAfterADismissedMenu) {
     for (const DocumentKind kind : {DocumentKind::Vector, DocumentKind::Bitmap}) {
         SCOPED_TRACE(int(kind));
         CChildFrame& frame = start(kind);
@@ -213,7 +213,7 @@ TEST_F(ViewCommandsTest, NoMenuWhileAPolygonIsDrawnAndTheArrowAfterADismissedMen
 
 // Every command of the view, in five documents. The menus, tool bars and accelerators share one
 // action per command; the context menu's items of the same commands follow them.
-TEST_F(ViewCommandsTest, EveryViewCommandIsEnabledExactlyAsItsDocumentAllows) {
+TEST_F(ViewCommands, EveryViewCommandIsEnabledExactlyAsItsDocumentAllows) {
     namespace V = ViewCommand;
     using View = CBrenvoxView;
     static constexpr int commands[] = {View::commandArrow,
@@ -295,7 +295,7 @@ TEST_F(ViewCommandsTest, EveryViewCommandIsEnabledExactlyAsItsDocumentAllows) {
     EXPECT_TRUE(m_app->brenvoxMainFrame()->commands().execute(V::MachineSettings));
 }
 
-TEST_F(ViewCommandsTest, EngravingOutputOfAnEmptyDocumentOffersOnlyOutputFromAFile) {
+TEST_F(ViewCommands, EngravingOutputOfAnEmptyDocumentOffersOnlyOutputFromAFile) {
     startEmpty();
     QString opened;
     bool processEnabled = true;
@@ -311,7 +311,7 @@ TEST_F(ViewCommandsTest, EngravingOutputOfAnEmptyDocumentOffersOnlyOutputFromAFi
     EXPECT_FALSE(processEnabled);
 }
 
-TEST_F(ViewCommandsTest, MachineOperationFromTheMenuPutsThePositionIntoTheDocument) {
+TEST_F(ViewCommands, MachineOperationFromTheMenuPutsThePositionIntoTheDocument) {
     CChildFrame& frame = start(DocumentKind::Vector);
     CBrenvoxDoc& document = frame.brenvoxDocument();
     document.setDataCoordinatePosition(0x0503); // only the first byte is the position
