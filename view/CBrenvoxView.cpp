@@ -48,6 +48,9 @@ CBrenvoxView::CBrenvoxView(CBrenvoxDoc& document, const platform::ResourceSet* r
     setFocusPolicy(Qt::StrongFocus);
     registerToolCommands();
     registerPenCommands();
+    if (m_resources)
+        for (int i = 0; i < RotationMarkCount; ++i)
+            m_rotationMarks[std::size_t(i)] = m_resources->bitmap(FirstRotationMark + i);
     m_dispatcher.add(makePenMoveHandler());
     m_dispatcher.add(makeImportHandler());
     m_dispatcher.add(makeRotationHandler());
@@ -402,8 +405,11 @@ QImage CBrenvoxView::paintedImage() const {
     ViewScene scene = m_drawing.scene(m_document);
     scene.preview = m_penEditor.preview();
     if (m_rotation.shown) {
-        scene.rotationRectangle = &m_rotation.rectangle;
         scene.rotationCentre = &m_rotation.centre;
+        // While a corner turns the preview, the corner marks stay away.
+        if (!m_rotation.cornerGrabbed)
+            scene.rotationRectangle = &m_rotation.rectangle;
+        scene.rotationMarks = m_rotationMarks;
     }
     paintViewOverlay(image, m_geometry, scene, m_selection, scrollPosition());
     return image;

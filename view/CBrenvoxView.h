@@ -11,6 +11,7 @@
 #include "platform/ui/ResourceSet.h"
 #include "platform/ui/ScrollView.h"
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <span>
@@ -170,6 +171,7 @@ private:
     PenEditor m_penEditor;
     ImportState m_import;
     RotationOverlay m_rotation;
+    std::array<QImage, RotationMarkCount> m_rotationMarks; // from the resources
     mutable QPoint m_hover;                     // the client position the cursor was last asked for
     std::optional<PenDrawing> m_toolPenDrawing; // what the tool context of one event refers to
 
