@@ -118,6 +118,9 @@ public:
     // click that places it as a new layer. Escape, or the window losing the mouse, cancels.
     void importPlot();
     void cancelImport();
+    // Ends the tie of the imported layer to the last rectangle area, removing that rectangle
+    // when asked; the layer stays as an ordinary one.
+    void endImportTie(bool removeRectangle);
     const ImportState& importState() const { return m_import; }
     const RotationOverlay& rotationOverlay() const { return m_rotation; }
     // Group settings' steps around the sheet: the block filter from the context-menu point

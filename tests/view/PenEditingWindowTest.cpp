@@ -198,8 +198,13 @@ TEST_F(PenEditingWindow, ImportPlacesAPlotFileWhereTheOperatorClicks) {
     EXPECT_FALSE(document.IsModified());
 
     ASSERT_TRUE(view->handleCommand(CBrenvoxView::commandImport));
+    // A click outside the client area leaves the placement waiting, the mouse still held.
+    QTest::mouseClick(viewport(), Qt::LeftButton, {}, {-30, 200});
+    EXPECT_TRUE(view->importState().pending);
+    EXPECT_TRUE(view->hasCapture());
     QTest::mouseClick(viewport(), Qt::LeftButton, {}, {300, 200});
     EXPECT_FALSE(view->importState().pending);
+    EXPECT_FALSE(view->hasCapture());
     EXPECT_EQ(pens(), (std::vector<int>{1, 2, 357}));
     EXPECT_EQ(view->drawing().penList().back().colour, 0xff0000u);
     EXPECT_EQ(view->tool(), ViewTool::AdjustRectangle);
@@ -233,12 +238,34 @@ TEST_F(PenEditingWindow, ImportPlacesAPlotFileWhereTheOperatorClicks) {
 
     ASSERT_TRUE(view->handleCommand(CBrenvoxView::commandImport)); // cancelled dialog
     EXPECT_FALSE(view->importState().pending);
+    // The context menu takes the mouse from a waiting placement.
+    files.answer(platform::FileDialogChoice{plot.string(), 0});
+    ASSERT_TRUE(view->handleCommand(CBrenvoxView::commandImport));
+    ASSERT_TRUE(view->importState().pending);
+    menuAt({400, 400});
+    EXPECT_FALSE(view->importState().pending);
     // Another window coming up releases a waiting placement.
     ASSERT_TRUE(view->handleCommand(CBrenvoxView::commandImport));
     EXPECT_TRUE(view->importState().pending);
     QEvent deactivate(QEvent::WindowDeactivate);
     QApplication::sendEvent(view.get(), &deactivate);
     EXPECT_FALSE(view->importState().pending);
+
+    // Add pen on the imported rectangle makes a new last layer: the tie ends there, and the
+    // rectangle stays as the selection.
+    files.answer(platform::FileDialogChoice{plot.string(), 0});
+    ASSERT_TRUE(view->handleCommand(CBrenvoxView::commandImport));
+    QTest::mouseClick(viewport(), Qt::LeftButton, {}, {500, 400});
+    ASSERT_TRUE(view->importState().importedLayer);
+    EXPECT_EQ(pens(), (std::vector<int>{1, 2, 357, 358}));
+    const DRect second = document.rectangles().back();
+    platform::RecordingMessageService messages;
+    menuAt({int(z * (second.left + second.right) / 2), int(z * (second.top + second.bottom) / 2)});
+    ASSERT_TRUE(view->handleCommand(CBrenvoxView::commandAddPen));
+    EXPECT_EQ(messages.texts(), QStringList{interfaceText(3, 4)});
+    EXPECT_EQ(pens().back(), 359);
+    EXPECT_FALSE(view->importState().importedLayer);
+    EXPECT_EQ(document.rectangles().size(), 1u);
     CBrenvoxView::setImportResolutionAsker({});
 }
 
@@ -277,7 +304,8 @@ TEST(ImportWindow, AnImportOverAPictureFitsItAndSavingSaysItIsNotKept) {
     const double z = view.geometry().zoom;
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, {int(z * 300) + 5, 10});
     EXPECT_TRUE(view.importState().pending);
-    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, {0, 0});
+    // (A null point would be the widget's centre to the test library.)
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, {1, 1});
     EXPECT_FALSE(view.importState().pending);
     ASSERT_EQ(document.rectangles().size(), 1u);
     // The picture's 300 pixels hold the file's 2000 units, at its own scale (1016 per inch
@@ -286,6 +314,40 @@ TEST(ImportWindow, AnImportOverAPictureFitsItAndSavingSaysItIsNotKept) {
     EXPECT_LE(area.right, 300.0);
     EXPECT_EQ(view.drawing().penList().back().pen, 257);
     EXPECT_TRUE(checkLinks(view.drawing().layers().head()));
+
+    // Group settings: the imported rectangle is no block, it goes before the sheet opens.
+    bool sheetRan = false;
+    CBrenvoxView::setGroupSheetRunner([&](CBrenvoxView&, std::span<const int32_t> filter) {
+        sheetRan = true;
+        EXPECT_TRUE(document.rectangles().empty());
+        EXPECT_TRUE(filter.empty());
+        return false;
+    });
+    document.SetModifiedFlag(false);
+    view.setContextMenuPoint({10, 10});
+    ASSERT_TRUE(view.handleCommand(CBrenvoxView::commandGroupSettings));
+    EXPECT_TRUE(sheetRan);
+    EXPECT_FALSE(view.importState().importedLayer);
+    EXPECT_TRUE(document.IsModified());
+    EXPECT_EQ(view.drawing().penList().size(), 1u); // the layer stays
+    CBrenvoxView::setGroupSheetRunner({});
+
+    // Remove block of the imported rectangle ends the tie as well; a block before it does not.
+    document.rectangles().push_back({200, 150, 280, 190});
+    files.answer(platform::FileDialogChoice{(dir / "wide.plt").string(), 0});
+    ASSERT_TRUE(view.handleCommand(CBrenvoxView::commandImport));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, {1, 1});
+    ASSERT_TRUE(view.importState().importedLayer);
+    ASSERT_EQ(document.rectangles().size(), 2u);
+    view.setContextMenuPoint({int(z * 240), int(z * 170)});
+    view.removeBlock();
+    ASSERT_EQ(document.rectangles().size(), 1u);
+    EXPECT_TRUE(view.importState().importedLayer);
+    view.setContextMenuPoint({int(z * 5), int(z * 5)});
+    view.removeBlock();
+    EXPECT_TRUE(document.rectangles().empty());
+    EXPECT_FALSE(view.importState().importedLayer);
+    EXPECT_EQ(view.drawing().penList().size(), 2u);
 
     platform::RecordingMessageService messages;
     files.answer(std::nullopt);
