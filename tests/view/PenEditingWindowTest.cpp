@@ -8,12 +8,16 @@
 #include "platform/MessageService.h"
 #include "texts/TextTable.h"
 
+#include "app/cli/CliRun.h"
 #include "support/BmpFiles.h"
 #include "support/Drawing.h"
 #include "support/TestSupport.h"
 #include "support/WidgetSupport.h"
 
 #include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMenu>
 #include <QTest>
 
@@ -73,6 +77,33 @@ protected:
         QTest::mouseRelease(viewport(), Qt::RightButton, {}, at);
         if (QMenu* menu = view->findChild<QMenu*>(QStringLiteral("136")))
             menu->close();
+    }
+    // Saves the document as a .carve file and returns what brenvox-cli open shows of it.
+    QJsonObject saveAndOpen(const std::string& name) {
+        const std::string path = (test::makeTempDir("saved") / name).string();
+        platform::ScriptedFileDialogService files;
+        files.answer(platform::FileDialogChoice{path, 0});
+        EXPECT_EQ(document.OnFileSave(), SaveResult::Saved);
+        EXPECT_FALSE(document.IsModified());
+        const test::CliRun run =
+            test::runCli({QStringLiteral("open"), QString::fromStdString(path)});
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        return QJsonDocument::fromJson(run.out).object();
+    }
+    // The pens of the saved pen list and of the saved layers, which must agree, and the number
+    // of paths of each layer.
+    static std::vector<int> savedPens(const QJsonObject& saved, std::vector<int>* paths = nullptr) {
+        std::vector<int> list;
+        for (const QJsonValue& entry : saved["pens"].toArray())
+            list.push_back(entry["pen"].toInt());
+        std::vector<int> layers;
+        for (const QJsonValue& layer : saved["layers"].toArray()) {
+            layers.push_back(layer["pen"].toInt());
+            if (paths)
+                paths->push_back(int(layer["paths"].toArray().size()));
+        }
+        EXPECT_EQ(list, layers);
+        return list;
     }
     std::vector<int> pens() {
         std::vector<int> result;
@@ -169,6 +200,71 @@ TEST_F(PenEditingWindow, DraggingTheAreaMovesItsPathsIntoANewPen) {
     const Path* back = layerAt(view->drawing().layers().head(), 1)->paths->prev;
     EXPECT_EQ(back->boxMin.x, stroke.left);
     EXPECT_EQ(back->boxMin.y, stroke.top);
+}
+
+TEST_F(PenEditingWindow, EachEditIsInTheSavedDocument) {
+    // Pen 2 has its own speed, as a confirmed pen sheet leaves it.
+    document.params()->at(2).outlineSpeed = 50.0f;
+    view->drawing().params()[2].outlineSpeed = 50.0f;
+    const auto speed = [](const QJsonObject& saved, int pen) {
+        return saved["params"][QString::number(pen)]["outlineSpeed"].toDouble();
+    };
+
+    // Add pen around both strokes of pen 2: pen 2 is gone and its record reset.
+    const DRect first = firstPathBox(1);
+    const Path* second = layerAt(view->drawing().layers().head(), 1)->paths->next;
+    selectAround({first.left, first.top, second->boxMax.x, second->boxMax.y});
+    menuAt(client(first.left, first.top));
+    platform::RecordingMessageService messages;
+    ASSERT_TRUE(view->handleCommand(CBrenvoxView::commandAddPen));
+    std::vector<int> paths;
+    QJsonObject saved = saveAndOpen("addpen.carve");
+    EXPECT_EQ(savedPens(saved, &paths), (std::vector<int>{1, 257}));
+    EXPECT_EQ(paths, (std::vector<int>{1, 2}));
+    EXPECT_EQ(speed(saved, 2), 0.0);
+    EXPECT_EQ(saved["params"][QStringLiteral("2")]["workMode"].toInt(), 6);
+
+    // Undo: pen 2 and its speed are back.
+    ASSERT_TRUE(view->handleCommand(CBrenvoxView::commandUndoPlot));
+    saved = saveAndOpen("undo.carve");
+    EXPECT_EQ(savedPens(saved), (std::vector<int>{1, 2}));
+    EXPECT_EQ(speed(saved, 2), 50.0);
+
+    // A move of the first stroke with its rectangle: a pen of its own, moved.
+    selectAround(first);
+    ASSERT_TRUE(view->handleCommand(CBrenvoxView::commandAdjustRectangle));
+    const QPoint from = client((first.left + first.right) / 2, first.top);
+    drag(from, from + QPoint(0, 60));
+    paths.clear();
+    saved = saveAndOpen("move.carve");
+    EXPECT_EQ(savedPens(saved, &paths), (std::vector<int>{1, 2, 257}));
+    EXPECT_EQ(paths, (std::vector<int>{1, 1, 1}));
+    const QJsonArray box = saved["layers"][2]["paths"][0]["box"].toArray();
+    EXPECT_NEAR(box[1].toDouble() - first.top, int(60 / zoom()), 1.0);
+
+    // Delete of the moved stroke: its pen goes, the other strokes stay.
+    menuAt(client((first.left + first.right) / 2, first.top + int(60 / zoom())));
+    ASSERT_TRUE(view->handleCommand(CBrenvoxView::commandDeletePlot));
+    paths.clear();
+    saved = saveAndOpen("delete.carve");
+    EXPECT_EQ(savedPens(saved, &paths), (std::vector<int>{1, 2}));
+    EXPECT_EQ(paths, (std::vector<int>{1, 1}));
+
+    // An import: a blue pen above every other, its paths in one layer.
+    const std::filesystem::path plot = test::makeTempDir("import") / "part.plt";
+    test::writeFile(plot, "IN;SP1;PU0,0;PD100,0,100,50;PU;SP3;PU0,50;PD50,50;PU;");
+    CBrenvoxView::setImportResolutionAsker([] { return std::optional<int>(1016); });
+    platform::ScriptedFileDialogService files;
+    files.answer(platform::FileDialogChoice{plot.string(), 0});
+    ASSERT_TRUE(view->handleCommand(CBrenvoxView::commandImport));
+    QTest::mouseClick(viewport(), Qt::LeftButton, {}, {400, 300});
+    CBrenvoxView::setImportResolutionAsker({});
+    paths.clear();
+    saved = saveAndOpen("import.carve");
+    EXPECT_EQ(savedPens(saved, &paths), (std::vector<int>{1, 2, 357}));
+    EXPECT_EQ(paths, (std::vector<int>{1, 1, 2}));
+    EXPECT_EQ(saved["pens"][2]["colour"].toArray(), (QJsonArray{0, 0, 255}));
+    EXPECT_TRUE(messages.texts().contains(interfaceText(3, 4)));
 }
 
 } // namespace
