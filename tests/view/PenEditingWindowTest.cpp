@@ -123,6 +123,14 @@ TEST_F(PenEditingWindow, AddPenAndUndoFromTheMenuPoint) {
     EXPECT_EQ(messages.texts(), QStringList{interfaceText(3, 7)}); // no selection
     messages.clear();
 
+    // An area holding no complete path.
+    selectAround({600, 300, 700, 400});
+    menuAt(client(650, 350));
+    ASSERT_TRUE(view->handleCommand(CBrenvoxView::commandAddPen));
+    EXPECT_EQ(messages.texts(), QStringList{interfaceText(3, 5)});
+    EXPECT_EQ(pens(), (std::vector<int>{1, 2}));
+    messages.clear();
+
     const DRect stroke = firstPathBox(1);
     selectAround(stroke);
     document.SetModifiedFlag(false);
