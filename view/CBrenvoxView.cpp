@@ -51,8 +51,8 @@ CBrenvoxView::CBrenvoxView(CBrenvoxDoc& document, const platform::ResourceSet* r
     registerToolCommands();
     registerPenCommands();
     if (m_resources)
-        for (int i = 0; i < RotationMarkCount; ++i)
-            m_rotationMarks[std::size_t(i)] = m_resources->bitmap(FirstRotationMark + i);
+        for (int i = 0; i < rotationMarkCount; ++i)
+            m_rotationMarks[std::size_t(i)] = m_resources->bitmap(firstRotationMark + i);
     m_dispatcher.add(makePenMoveHandler());
     m_dispatcher.add(makeImportHandler());
     m_dispatcher.add(makeRotationHandler());
@@ -392,7 +392,7 @@ CBrenvoxView::BaseKey CBrenvoxView::baseKey() const {
     const EngraveParamTable* params = m_document.params();
     for (const PenListEntry& entry : m_drawing.workingPenList()) {
         uint64_t mode = 0;
-        if (params && entry.pen >= 0 && entry.pen < EngraveParamCount)
+        if (params && entry.pen >= 0 && entry.pen < engraveParamCount)
             mode = (*params)[static_cast<std::size_t>(entry.pen)].workMode;
         drawing = drawing * 1099511628211u ^ (uint64_t(entry.colour) << 8 | mode);
     }
@@ -535,14 +535,14 @@ int CBrenvoxView::cursorResourceNumber() const {
         return cursorImportPlacement;
     if (m_selection.tool == ViewTool::Arrow && m_geometry.kind == DocumentKind::Vector) {
         if (m_rotation.centreGrabbed)
-            return CursorRotationCentre;
+            return cursorRotationCentre;
         if (m_rotation.cornerGrabbed)
-            return CursorRotationCorner;
+            return cursorRotationCorner;
         const QPoint at = m_hover + scrollPosition();
         if (m_rotation.shown && inCentreMark(m_rotation, m_geometry.zoom, at))
-            return CursorRotationCentre;
+            return cursorRotationCentre;
         if (m_rotation.shown && inCornerMark(m_rotation, m_geometry.zoom, at))
-            return CursorRotationCorner;
+            return cursorRotationCorner;
     }
     const bool adjusting =
         m_selection.tool == ViewTool::AdjustLine || m_selection.tool == ViewTool::AdjustRectangle;

@@ -174,7 +174,7 @@ private:
     PenEditor m_penEditor;
     ImportState m_import;
     RotationOverlay m_rotation;
-    std::array<QImage, RotationMarkCount> m_rotationMarks; // from the resources
+    std::array<QImage, rotationMarkCount> m_rotationMarks; // from the resources
     mutable QPoint m_hover;                     // the client position the cursor was last asked for
     std::optional<PenDrawing> m_toolPenDrawing; // what the tool context of one event refers to
 

@@ -34,7 +34,7 @@ public:
         const int bottom = std::max(a.y(), b.y());
         if (right - left < 10 || bottom - top < 10)
             return;
-        if (context.kind == DocumentKind::Bitmap && context.rectangles.size() >= MaxBitmapAreas) {
+        if (context.kind == DocumentKind::Bitmap && context.rectangles.size() >= maxBitmapAreas) {
             // The document file keeps no more; an area that could not be saved is not made.
             platform::showMessage(interfaceText(3, 3));
             return;

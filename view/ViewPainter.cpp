@@ -48,7 +48,7 @@ struct PixelMapping {
 };
 
 bool isFillMode(const EngraveParamTable* params, int pen) {
-    if (!params || pen < 0 || pen >= EngraveParamCount)
+    if (!params || pen < 0 || pen >= engraveParamCount)
         return false;
     const uint8_t mode = (*params)[static_cast<std::size_t>(pen)].workMode;
     return penSweeps(mode);
@@ -275,7 +275,7 @@ QImage paintVectorBase(const ViewGeometry& geometry, const ViewScene& scene, QSi
                        QPoint scroll, const QColor& windowColour) {
     if (!scene.layers)
         return {};
-    const int margin = VectorMarginPixels;
+    const int margin = vectorMarginPixels;
     QImage image(client, QImage::Format_RGB32);
     image.fill(windowColour);
     QPainter painter(&image);
@@ -294,7 +294,7 @@ void drawRotationMarks(QPainter& painter, const ViewScene& scene, double z, QPoi
     if (!scene.rotationCentre)
         return;
     const auto mark = [&](int number, double x, double y) {
-        const std::size_t index = static_cast<std::size_t>(number - FirstRotationMark);
+        const std::size_t index = static_cast<std::size_t>(number - firstRotationMark);
         if (index >= scene.rotationMarks.size() || scene.rotationMarks[index].isNull())
             return;
         const QPoint at = QPoint(saturatingCast<int>(x), saturatingCast<int>(y)) - scroll + offset;
@@ -314,11 +314,11 @@ void drawRotationMarks(QPainter& painter, const ViewScene& scene, double z, QPoi
 }
 
 // The preview of picked paths, as a pen list colour (red in the low byte): RGB(0, 0, 200).
-constexpr uint32_t PreviewColour = 0xC80000;
+constexpr uint32_t previewColour = 0xC80000;
 
 void paintVectorOverlay(QImage& image, const ViewGeometry& geometry, const ViewScene& scene,
                         const ViewInteraction& interaction, QPoint scroll) {
-    const int margin = VectorMarginPixels;
+    const int margin = vectorMarginPixels;
     QPainter painter(&image);
     painter.translate(margin, margin);
     const QPoint offset(-margin, -margin);
@@ -332,7 +332,7 @@ void paintVectorOverlay(QImage& image, const ViewGeometry& geometry, const ViewS
     if (interaction.tool != ViewTool::Arrow)
         drawRubberBand(painter, interaction, offset);
     if (scene.preview) {
-        const std::vector<PenListEntry> darkBlue{{PreviewColour, 0, 0, {}}};
+        const std::vector<PenListEntry> darkBlue{{previewColour, 0, 0, {}}};
         ViewScene preview;
         preview.layers = scene.preview;
         preview.penList = &darkBlue;

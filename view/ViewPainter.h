@@ -58,8 +58,8 @@ struct ViewScene {
 
 // The first of the rotation overlay's mark bitmaps; `ViewScene::rotationMarks` holds them in
 // resource order from it.
-inline constexpr int FirstRotationMark = 249;
-inline constexpr int RotationMarkCount = 5;
+inline constexpr int firstRotationMark = 249;
+inline constexpr int rotationMarkCount = 5;
 
 // The mouse state that painting shows: the rubber band and a polygon being drawn.
 struct ViewInteraction {

@@ -50,7 +50,7 @@ struct VectorScene {
 const Corners square{{100, 100}, {200, 100}, {200, 200}, {100, 200}, {100, 100}};
 const Corners inner{{130, 130}, {170, 130}, {170, 170}, {130, 170}, {130, 130}};
 
-TEST(ViewPainterTest, EachLayerIsDrawnInItsPenColourWithoutItsLastPixel) {
+TEST(ViewPainter, EachLayerIsDrawnInItsPenColourWithoutItsLastPixel) {
     VectorScene scene({{1, {{{10, 10}, {100, 10}}}}, {2, {{{10, 50}, {10, 90}}}}}, {red, blue});
     const QImage image = scene.paint();
     EXPECT_EQ(image.size(), QSize(400, 400));
@@ -62,7 +62,7 @@ TEST(ViewPainterTest, EachLayerIsDrawnInItsPenColourWithoutItsLastPixel) {
     EXPECT_EQ(image.pixel(5, 5), white); // the margin shows the window colour
 }
 
-TEST(ViewPainterTest, AZeroLengthStretchIsOnePixel) {
+TEST(ViewPainter, AZeroLengthStretchIsOnePixel) {
     VectorScene scene({{1, {{{50, 60}}}}}, {blue});
     const QImage image = scene.paint();
     EXPECT_EQ(image.pixel(70, 80), qRgb(0, 0, 255));
@@ -70,7 +70,7 @@ TEST(ViewPainterTest, AZeroLengthStretchIsOnePixel) {
         EXPECT_EQ(image.pixel(neighbour), white);
 }
 
-TEST(ViewPainterTest, ClosedPathsAreFilledEvenOddOnlyUnderSweepModes) {
+TEST(ViewPainter, ClosedPathsAreFilledEvenOddOnlyUnderSweepModes) {
     struct Case {
         uint8_t workMode;
         bool filled;
@@ -88,13 +88,13 @@ TEST(ViewPainterTest, ClosedPathsAreFilledEvenOddOnlyUnderSweepModes) {
     }
 }
 
-TEST(ViewPainterTest, AnOpenPathIsNeverFilled) {
+TEST(ViewPainter, AnOpenPathIsNeverFilled) {
     VectorScene scene({{1, {{{100, 100}, {200, 100}, {200, 200}, {100, 200}}}}}, {red});
     scene.params[1].workMode = 9;
     EXPECT_EQ(scene.paint().pixel(170, 170), white);
 }
 
-TEST(ViewPainterTest, SkippingPathsOutsideTheVisiblePartChangesNoPixel) {
+TEST(ViewPainter, SkippingPathsOutsideTheVisiblePartChangesNoPixel) {
     // Integer coordinates at zoom 1: the scrolled image is a crop of the unscrolled one.
     std::vector<Corners> paths;
     for (int i = 0; i < 60; ++i) {
@@ -110,7 +110,7 @@ TEST(ViewPainterTest, SkippingPathsOutsideTheVisiblePartChangesNoPixel) {
     EXPECT_EQ(part, whole.copy(300, 200, 250, 180));
 }
 
-TEST(ViewPainterTest, AStepToANeighbouringPixelPaintsItsStartOnly) {
+TEST(ViewPainter, AStepToANeighbouringPixelPaintsItsStartOnly) {
     // Every direction: the stretch from (100, 100) to its neighbour paints (120, 120) only.
     for (const auto& [dx, dy] :
          {std::pair{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}}) {
@@ -122,7 +122,7 @@ TEST(ViewPainterTest, AStepToANeighbouringPixelPaintsItsStartOnly) {
     }
 }
 
-TEST(ViewPainterTest, RectangleAreasShowGreenHandlesAndADottedOutline) {
+TEST(ViewPainter, RectangleAreasShowGreenHandlesAndADottedOutline) {
     VectorScene scene({{1, {{{0, 0}, {1, 0}}}}}, {red});
     // View units: the drawing point plus 20 at zoom 1; this area covers image 5..105.
     scene.rectangles.push_back({5, 5, 105, 105});
@@ -139,7 +139,7 @@ TEST(ViewPainterTest, RectangleAreasShowGreenHandlesAndADottedOutline) {
     EXPECT_EQ(image.pixel(55, 55), white);
 }
 
-TEST(ViewPainterTest, TheRubberBandShowsWhileDraggingWithATool) {
+TEST(ViewPainter, TheRubberBandShowsWhileDraggingWithATool) {
     VectorScene scene({{1, {{{0, 0}, {1, 0}}}}}, {red});
     ViewInteraction interaction;
     interaction.buttonDown = true;
@@ -158,14 +158,14 @@ TEST(ViewPainterTest, TheRubberBandShowsWhileDraggingWithATool) {
     EXPECT_EQ(blueIn(scene.paint({400, 400}, {0, 0}, interaction)), 0);
 }
 
-TEST(ViewPainterTest, NothingIsPaintedWithoutLayersOrForAnEmptyDocument) {
+TEST(ViewPainter, NothingIsPaintedWithoutLayersOrForAnEmptyDocument) {
     VectorScene scene({}, {});
     EXPECT_TRUE(scene.paint().isNull());
     scene.geometry.kind = DocumentKind::Empty;
     EXPECT_TRUE(scene.paint().isNull());
 }
 
-TEST(ViewPainterTest, PicturesAreStretchedWholePixelsOnGrey) {
+TEST(ViewPainter, PicturesAreStretchedWholePixelsOnGrey) {
     Picture picture;
     picture.width = 4;
     picture.height = 4;

@@ -21,7 +21,7 @@
 namespace brenvox {
 namespace {
 
-class ViewCommandsTest : public ::testing::Test {
+class ViewCommands : public ::testing::Test {
 protected:
     void SetUp() override { test::widgetApplication(); }
 
@@ -96,7 +96,7 @@ protected:
     std::unique_ptr<CBrenvoxApp> m_app;
 };
 
-TEST_F(ViewCommandsTest, ContextMenuGreysByDocumentKindWithItemsOfItsOwn) {
+TEST_F(ViewCommands, ContextMenuGreysByDocumentKindWithItemsOfItsOwn) {
     struct Case {
         DocumentKind kind;
         std::map<int, bool> expected;
@@ -148,7 +148,7 @@ TEST_F(ViewCommandsTest, ContextMenuGreysByDocumentKindWithItemsOfItsOwn) {
     }
 }
 
-TEST_F(ViewCommandsTest, ContextMenuTextsAreTakenWhenItOpens) {
+TEST_F(ViewCommands, ContextMenuTextsAreTakenWhenItOpens) {
     CChildFrame& frame = start(DocumentKind::Vector);
     const QByteArray arrow = textTable().text(17, 1);
     const QString operationsText =
@@ -163,7 +163,7 @@ TEST_F(ViewCommandsTest, ContextMenuTextsAreTakenWhenItOpens) {
     dismiss(menu);
 }
 
-TEST_F(ViewCommandsTest, NoMenuWhileAPolygonIsDrawnAndTheArrowAfterADismissedMenu) {
+TEST_F(ViewCommands, NoMenuWhileAPolygonIsDrawnAndTheArrowAfterADismissedMenu) {
     for (const DocumentKind kind : {DocumentKind::Vector, DocumentKind::Bitmap}) {
         SCOPED_TRACE(int(kind));
         CChildFrame& frame = start(kind);
@@ -198,7 +198,7 @@ TEST_F(ViewCommandsTest, NoMenuWhileAPolygonIsDrawnAndTheArrowAfterADismissedMen
     }
 }
 
-TEST_F(ViewCommandsTest, CommandsAreEnabledByDocumentKindAndOnlyWhenCarriedOut) {
+TEST_F(ViewCommands, CommandsAreEnabledByDocumentKindAndOnlyWhenCarriedOut) {
     start(DocumentKind::Vector);
     // The view carries out the pen editing of a vector drawing only.
     EXPECT_TRUE(commandEnabled(ViewCommand::AddPen));
@@ -216,7 +216,7 @@ TEST_F(ViewCommandsTest, CommandsAreEnabledByDocumentKindAndOnlyWhenCarriedOut) 
     EXPECT_TRUE(commandEnabled(ViewCommand::MachineOperation));
 }
 
-TEST_F(ViewCommandsTest, MachineOperationFromTheMenuPutsThePositionIntoTheDocument) {
+TEST_F(ViewCommands, MachineOperationFromTheMenuPutsThePositionIntoTheDocument) {
     CChildFrame& frame = start(DocumentKind::Vector);
     CBrenvoxDoc& document = frame.brenvoxDocument();
     document.setDataCoordinatePosition(0x0503); // only the first byte is the position
