@@ -202,7 +202,7 @@ TEST(ViewPainter, PicturesAreStretchedWholePixelsOnGrey) {
     EXPECT_EQ(image.pixel(1, 1), white);
 }
 
-TEST(ViewPainterTest, ThePreviewIsBlueAndTheRotationMarksAreCombinedByAnd) {
+TEST(ViewPainter, ThePreviewIsBlueAndTheRotationMarksAreCombinedByAnd) {
     // A red line through where the top-left mark lands, and a rectangle area that the shown
     // overlay hides.
     VectorScene scene({{1, {{{0, 5}, {300, 5}}}}}, {red});
