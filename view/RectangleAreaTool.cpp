@@ -39,6 +39,15 @@ public:
             platform::showMessage(interfaceText(3, 3));
             return;
         }
+        if (context.import && context.import->importedLayer) {
+            // A new rectangle ends the tie of the imported layer to its own: in a picture that
+            // rectangle goes first; a vector drawing's selection is replaced below anyway.
+            context.import->importedLayer = false;
+            if (context.kind == DocumentKind::Bitmap && !context.rectangles.empty()) {
+                context.repaintArea(context.rectangles.back());
+                context.rectangles.pop_back();
+            }
+        }
         renumberForNewRectangle(context.groups, context.rectangles.size());
         if (context.kind == DocumentKind::Vector) {
             // One selection at a time in a vector drawing.

@@ -202,5 +202,53 @@ TEST(ViewPainter, PicturesAreStretchedWholePixelsOnGrey) {
     EXPECT_EQ(image.pixel(1, 1), white);
 }
 
+TEST(ViewPainter, ThePreviewIsBlueAndTheRotationMarksAreCombinedByAnd) {
+    // A red line through where the top-left mark lands, and a rectangle area that the shown
+    // overlay hides.
+    VectorScene scene({{1, {{{0, 5}, {300, 5}}}}}, {red});
+    scene.rectangles = {{60, 60, 160, 160}};
+    LayerRing preview = buildDrawing({{0, {{{200, 300}, {260, 300}}}}});
+    // Marks: every pixel white except one black column at x = 3; the centre mark all black.
+    QImage corner(14, 14, QImage::Format_RGB32);
+    corner.fill(Qt::white);
+    for (int y = 0; y < 14; ++y)
+        corner.setPixel(3, y, qRgb(0, 0, 0));
+    QImage centre(14, 14, QImage::Format_RGB32);
+    centre.fill(Qt::black);
+    const std::vector<QImage> marks{corner, corner, corner, corner, centre};
+    const DRect overlay{20, 20, 120, 80}; // view units: image pixels at zoom 1
+    const DPoint middle{70, 50};
+
+    ViewScene s = scene.scene();
+    s.preview = preview.head();
+    QImage image = paintView(scene.geometry, s, {}, {400, 400}, {0, 0});
+    EXPECT_EQ(image.pixel(240, 320), qRgb(0, 0, 200));
+    EXPECT_NE(image.pixel(62, 62), white); // the area's top-left handle
+
+    s.rotationRectangle = &overlay;
+    s.rotationCentre = &middle;
+    s.rotationMarks = marks;
+    image = paintView(scene.geometry, s, {}, {400, 400}, {0, 0});
+    EXPECT_EQ(image.pixel(62, 62), white);           // no areas while the overlay shows
+    EXPECT_EQ(image.pixel(25, 25), qRgb(255, 0, 0)); // white of the mark: the line stays
+    EXPECT_EQ(image.pixel(23, 25), qRgb(0, 0, 0));   // black of the mark over the line
+    EXPECT_EQ(image.pixel(23, 30), qRgb(0, 0, 0));   // and over the window colour
+    EXPECT_EQ(image.pixel(24, 30), white);
+    EXPECT_EQ(image.pixel(109, 25), qRgb(0, 0, 0));         // top-right at (r - 14, t)
+    EXPECT_EQ(image.pixel(109, 70), qRgb(0, 0, 0));         // bottom-right at (r - 14, b - 14)
+    EXPECT_EQ(image.pixel(23, 70), qRgb(0, 0, 0));          // bottom-left at (l, b - 14)
+    for (const QPoint p : {QPoint(63, 43), QPoint(76, 56)}) // the centre, 7 pixels each way
+        EXPECT_EQ(image.pixel(p), qRgb(0, 0, 0));
+    for (const QPoint p : {QPoint(62, 50), QPoint(77, 50)})
+        EXPECT_EQ(image.pixel(p), white);
+    EXPECT_EQ(image.pixel(240, 320), qRgb(0, 0, 200)); // the preview as well
+
+    // While a corner is dragged only the centre mark shows.
+    s.rotationRectangle = nullptr;
+    image = paintView(scene.geometry, s, {}, {400, 400}, {0, 0});
+    EXPECT_EQ(image.pixel(23, 30), white);
+    EXPECT_EQ(image.pixel(63, 43), qRgb(0, 0, 0));
+}
+
 } // namespace
 } // namespace brenvox
