@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QRadioButton>
@@ -374,6 +375,26 @@ TEST_F(Desktop, PrintAndPrintPreviewShowTheViewOnOnePage) {
     });
     frame.commands().execute(CBrenvoxView::commandPrint);
     EXPECT_EQ(kind, QStringLiteral("QPrintDialog"));
+
+    // Print Setup keeps the page it was given for the later Print preview.
+    test::whenModalOpens([&](QWidget& dialog) {
+        kind = QString::fromLatin1(dialog.metaObject()->className());
+        auto* landscape = dialog.findChild<QRadioButton*>(QStringLiteral("landscape"));
+        ASSERT_NE(landscape, nullptr);
+        landscape->click();
+        qobject_cast<QDialog*>(&dialog)->accept();
+    });
+    ASSERT_TRUE(frame.commands().action(CBrenvoxView::commandPrintSetup)->isEnabled());
+    frame.commands().execute(CBrenvoxView::commandPrintSetup);
+    EXPECT_EQ(kind, QStringLiteral("QPageSetupDialog"));
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    test::whenModalOpens([&](QWidget& dialog) {
+        if (auto* preview = qobject_cast<QPrintPreviewDialog*>(&dialog))
+            orientation = preview->printer()->pageLayout().orientation();
+        qobject_cast<QDialog*>(&dialog)->reject();
+    });
+    frame.commands().execute(CBrenvoxView::commandPrintPreview);
+    EXPECT_EQ(orientation, QPageLayout::Landscape);
 
     auto* view = static_cast<CBrenvoxView*>(child->view());
     const std::string pdf = (test::makeTempDir("print") / "house.pdf").string();
