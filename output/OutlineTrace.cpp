@@ -72,6 +72,11 @@ uint32_t zeroBytes(uint64_t v) {
 // picture's 0) is read from the picture itself; a bitmap of 64-pixel words records which ink is
 // traced already. A pixel is background when it is not ink; traced ink is no longer taken as a
 // seed or a step but still is no background.
+//
+// Seeds are taken row by row from the top, and a row is left only when none of its boundary
+// pixels is untraced; tracing never marks anything but boundary pixels. So above the row being
+// scanned every boundary pixel is traced: the bitmap is kept in blocks of rows, each freed once
+// the scan has passed it, and the paths traced later take its place in memory.
 class TraceBuffer {
 public:
     RasterStatus make(const Picture& picture, std::span<const uint8_t> pixels) {
@@ -81,7 +86,9 @@ public:
             return RasterStatus::TooLarge;
         m_words = (m_width + 63) / 64;
         try {
-            m_traced.assign(static_cast<std::size_t>(m_words * m_height), 0);
+            m_traced.resize(static_cast<std::size_t>((m_height + blockRows - 1) / blockRows));
+            for (std::vector<uint64_t>& block : m_traced)
+                block.assign(static_cast<std::size_t>(m_words * blockRows), 0);
             for (std::vector<uint64_t>& row : m_rows)
                 row.assign(static_cast<std::size_t>(m_words), 0);
         } catch (const std::bad_alloc&) {
@@ -95,13 +102,11 @@ public:
     int64_t width() const { return m_width; }
     int64_t height() const { return m_height; }
 
-    void markTraced(Pixel p) {
-        m_traced[std::size_t(p.y * m_words + p.x / 64)] |= uint64_t(1) << (p.x % 64);
-    }
+    void markTraced(Pixel p) { tracedWord(p) |= uint64_t(1) << (p.x % 64); }
 
     // Ink not yet traced with background among its four direct neighbours.
     bool untracedBoundary(Pixel p) const {
-        if (!ink(p) || traced(p))
+        if (p.y < m_scanned || !ink(p) || (tracedWord(p) >> (p.x % 64)) & 1)
             return false;
         return !ink({p.x + 1, p.y}) || !ink({p.x, p.y - 1}) || !ink({p.x - 1, p.y}) ||
                !ink({p.x, p.y + 1});
@@ -121,6 +126,8 @@ public:
             pack(m_rows[2], y + 1);
         }
         m_scanned = y;
+        if (y % blockRows == 0)
+            m_traced[std::size_t(y / blockRows - 1)] = std::vector<uint64_t>();
     }
 
     // The first untraced boundary pixel of the scanned row at or after x, or -1: whole words of
@@ -129,7 +136,7 @@ public:
         const uint64_t* above = m_rows[0].data();
         const uint64_t* row = m_rows[1].data();
         const uint64_t* below = m_rows[2].data();
-        const uint64_t* traced = m_traced.data() + m_scanned * m_words;
+        const uint64_t* traced = &tracedWord({0, m_scanned});
         for (int64_t w = x / 64; w < m_words; ++w) {
             const uint64_t ink = row[w];
             if (ink == 0)
@@ -153,8 +160,13 @@ private:
             return false;
         return m_pixels[(m_height - 2 - p.y) * m_rowLength + p.x - 1] == 0;
     }
-    bool traced(Pixel p) const {
-        return (m_traced[std::size_t(p.y * m_words + p.x / 64)] >> (p.x % 64)) & 1;
+    uint64_t& tracedWord(Pixel p) {
+        return m_traced[std::size_t(p.y / blockRows)]
+                       [std::size_t(p.y % blockRows * m_words + p.x / 64)];
+    }
+    const uint64_t& tracedWord(Pixel p) const {
+        return m_traced[std::size_t(p.y / blockRows)]
+                       [std::size_t(p.y % blockRows * m_words + p.x / 64)];
     }
 
     // The ink of buffer row y as bits, bit x % 64 of word x / 64 for buffer pixel x.
@@ -187,7 +199,10 @@ private:
     int64_t m_words = 0;
     const uint8_t* m_pixels = nullptr;
     int64_t m_rowLength = 0;
-    std::vector<uint64_t> m_traced;
+    static constexpr int64_t blockRows = 64;
+
+    // The traced bits by blocks of rows; those above the scanned row are freed.
+    std::vector<std::vector<uint64_t>> m_traced;
     // The ink of the rows above, at and below the scanned row.
     std::array<std::vector<uint64_t>, 3> m_rows;
     int64_t m_scanned = 0;
