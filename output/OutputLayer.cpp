@@ -56,10 +56,10 @@ void takePaths(PenLayer& to, PenLayer& from) {
 
 // The traced, compensated and ordered outlines of a raster, appended to `layer`. False after a
 // stop.
-bool traceInto(OutputContext& context, const Raster& raster, double compensationThousandths,
-               PenLayer& layer) {
+bool traceInto(OutputContext& context, const Picture& picture, std::span<const uint8_t> pixels,
+               int64_t originX, int64_t originY, double compensationThousandths, PenLayer& layer) {
     LayerRing traced(new PenLayer);
-    const RasterStatus status = traceOutlines(raster, *traced.head());
+    const RasterStatus status = traceOutlines(picture, pixels, originX, originY, *traced.head());
     context.note(status);
     if (context.stopRequested())
         return false;
@@ -108,7 +108,8 @@ LayerRing groupPass(OutputContext& context, int32_t group, Raster* workingPictur
         if (context.keptBlocks)
             context.keptBlocks->push_back(block);
         if (kind == OutputKind::Outline) {
-            if (!traceInto(context, block, pictureCompensation(record0, picture), *layer.head()))
+            if (!traceInto(context, block.header, block.pixels, block.originX, block.originY,
+                           pictureCompensation(record0, picture), *layer.head()))
                 return {};
         } else {
             PathRing sweep;
@@ -232,6 +233,26 @@ LayerRing buildPictureOutput(OutputContext& context, IncludeGroups includeGroups
     if (!source.picture || context.stopRequested())
         return {};
     const Picture& picture = *source.picture;
+    const EngraveParamRecord& record0 = (*source.params)[0];
+    const OutputKind kind = pictureKind(record0.workMode);
+    const std::vector<int32_t> groups = pictureGroups(source);
+    // Without groups to blank, the outline is traced from the picture itself: a working copy
+    // would only double the memory a large picture takes.
+    if (groups.empty() && kind == OutputKind::Outline) {
+        LayerRing whole(new PenLayer);
+        if (!traceInto(context, picture, source.pixels, 0, 0, pictureCompensation(record0, picture),
+                       *whole.head()))
+            return {};
+        if (!whole.head()->paths)
+            return {};
+        if (record0.dotting != 0)
+            applyDots(*whole.head(), pictureDotRange(record0, picture));
+        if (context.stopRequested())
+            return {};
+        setOutputAttributes(*whole.head(), kind, uint16_t(record0.number), pictureOrderKey(record0),
+                            record0, record0.customSpeed);
+        return whole;
+    }
     Raster working;
     const RasterStatus copied = rasterFromPicture(picture, source.pixels, working);
     context.note(copied);
@@ -241,18 +262,17 @@ LayerRing buildPictureOutput(OutputContext& context, IncludeGroups includeGroups
     LayerRing result;
     const GroupPass pass =
         includeGroups == IncludeGroups::Yes ? GroupPass::Build : GroupPass::BlankOnly;
-    for (const int32_t group : pictureGroups(source)) {
+    for (const int32_t group : groups) {
         LayerRing layer = groupPass(context, group, &working, pass);
         if (context.stopRequested())
             return {};
         ringSplice(result.headRef(), layer.release());
     }
 
-    const EngraveParamRecord& record0 = (*source.params)[0];
-    const OutputKind kind = pictureKind(record0.workMode);
     LayerRing whole(new PenLayer);
     if (kind == OutputKind::Outline) {
-        if (!traceInto(context, working, pictureCompensation(record0, picture), *whole.head()))
+        if (!traceInto(context, working.header, working.pixels, 0, 0,
+                       pictureCompensation(record0, picture), *whole.head()))
             return {};
         if (whole.head()->paths && record0.dotting != 0)
             applyDots(*whole.head(), pictureDotRange(record0, picture));
