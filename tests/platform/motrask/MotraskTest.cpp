@@ -587,7 +587,7 @@ TEST(GcodeFile, CheckFindsWhatGrblWouldNotRun) {
 
 // The numbers of the G-code: millimetres rounded to whole micrometres half away from zero (as
 // llround rounds), and written with at most three decimals, no trailing zeros.
-TEST(GcodeNumbersTest, MicrometresRoundAndPrintExactly) {
+TEST(GcodeNumbers, MicrometresRoundAndPrintExactly) {
     auto expectedText = [](int64_t micrometres) {
         const uint64_t magnitude = micrometres < 0 ? 0 - static_cast<uint64_t>(micrometres)
                                                    : static_cast<uint64_t>(micrometres);
