@@ -100,18 +100,25 @@ private:
 
 // The length of the run of bytes equal to `value` that starts at `from` and goes forwards (or
 // backwards, towards lower addresses, when `backwards`), at most `count` bytes. Compares eight
-// bytes at a time: most of a picture's lines are long runs of one value.
+// bytes at a time, 32 while nothing differs: most of a picture's lines are long runs of one
+// value.
 std::size_t runLength(const uint8_t* from, std::size_t count, uint8_t value, bool backwards) {
     const uint64_t pattern = 0x0101010101010101u * value;
-    std::size_t length = 0;
-    while (count - length >= 8) {
+    // The eight bytes `length` bytes away from `from` in the run's direction, XOR the value.
+    const auto differ = [&](std::size_t length) {
         uint64_t word = 0;
         std::memcpy(&word, backwards ? from - length - 7 : from + length, 8);
-        const uint64_t differ = word ^ pattern;
-        if (differ != 0) {
+        return word ^ pattern;
+    };
+    std::size_t length = 0;
+    while (count - length >= 32 &&
+           (differ(length) | differ(length + 8) | differ(length + 16) | differ(length + 24)) == 0)
+        length += 32;
+    while (count - length >= 8) {
+        if (const uint64_t bits = differ(length); bits != 0) {
             // Little-endian words: the lowest byte lies at the lowest address.
-            return length + std::size_t(backwards ? std::countl_zero(differ) / 8
-                                                  : std::countr_zero(differ) / 8);
+            return length +
+                   std::size_t(backwards ? std::countl_zero(bits) / 8 : std::countr_zero(bits) / 8);
         }
         length += 8;
     }
