@@ -3,7 +3,7 @@
 //   sweep_limit picture OUT.carve [SIDE]   writes a bitmap document of a SIDE x SIDE
 //       black-and-white picture (12000 by default) at 300 dots per inch whose whole picture is
 //       swept at its own resolution: discs of black on white, up to 16 black runs a row;
-//   sweep_limit memcpy BYTES               copies BYTES into memory not touched before
+//   sweep_limit memcpy BYTES                       copies BYTES into memory not touched before
 //       (what the pixels of such a picture take) and prints the seconds the copy took.
 #include "document/CarveFile.h"
 #include "formats/Picture.h"
@@ -25,19 +25,22 @@ using namespace brenvox;
 
 constexpr int32_t pelsPerMetre300Dpi = 11811; // 300 dots per inch
 
-int writePicture(const char* path, int32_t side) {
+int writePicture(const char* path, int32_t side, int32_t depth) {
+    if (depth != 8 && depth != 24)
+        return 2;
     Picture picture;
     picture.fileName = path;
     picture.width = side;
     picture.height = side;
-    picture.bitsPerPixel = 8;
-    picture.rowLength = static_cast<int32_t>(pictureRowLength(side, 8));
+    picture.bitsPerPixel = depth;
+    picture.rowLength = static_cast<int32_t>(pictureRowLength(side, depth));
     picture.pixelDataSize = picture.rowLength * side;
-    picture.colours = 256;
-    picture.fileSize = int64_t(picture.pixelDataSize) + 1078;
+    picture.colours = depth == 8 ? 256 : 0;
+    picture.fileSize = int64_t(picture.pixelDataSize) + picture.colours * 4 + 54;
     picture.xPelsPerMeter = pelsPerMetre300Dpi;
     picture.yPelsPerMeter = pelsPerMetre300Dpi;
     // Discs of radius 250 on a grid of 750 pixels.
+    const std::size_t bytesPerPixel = std::size_t(depth / 8);
     std::vector<uint8_t> pixels(std::size_t(picture.pixelDataSize), 255);
     for (int32_t row = 0; row < side; ++row) {
         uint8_t* line = pixels.data() + std::size_t(row) * std::size_t(picture.rowLength);
@@ -45,7 +48,7 @@ int writePicture(const char* path, int32_t side) {
         for (int32_t x = 0; x < side; ++x) {
             const int32_t dx = x % 750 - 375;
             if (dx * dx + dy * dy <= 250 * 250)
-                line[x] = 0;
+                std::memset(line + std::size_t(x) * bytesPerPixel, 0, bytesPerPixel);
         }
     }
     std::vector<uint8_t> bytes = encodeBmp(picture, pixels, greyPalette());
@@ -89,9 +92,10 @@ int timeCopy(std::size_t bytes) {
 
 int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "picture") == 0)
-        return writePicture(argv[2], argc >= 4 ? std::atoi(argv[3]) : 12000);
+        return writePicture(argv[2], argc >= 4 ? std::atoi(argv[3]) : 12000,
+                            argc >= 5 ? std::atoi(argv[4]) : 8);
     if (argc == 3 && std::strcmp(argv[1], "memcpy") == 0)
         return timeCopy(std::size_t(std::strtoull(argv[2], nullptr, 10)));
-    std::fprintf(stderr, "usage: %s picture OUT.carve [SIDE] | memcpy BYTES\n", argv[0]);
+    std::fprintf(stderr, "usage: %s picture OUT.carve [SIDE [DEPTH]] | memcpy BYTES\n", argv[0]);
     return 2;
 }

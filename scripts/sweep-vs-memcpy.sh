@@ -4,15 +4,17 @@
 # resolution (every row), then runs `brenvox-cli process FILE --out OUT.out` on it and one copy
 # of the picture's 144 MB into fresh memory five times each, in the same run, and prints the
 # medians, the ratio of the times and the peak memory per pixel of the process.
-# Usage: scripts/sweep-vs-memcpy.sh [SIDE] [BRENVOX-CLI ...]   (default 12000 and
-# build/release/bin/brenvox-cli; more than one program compares them, e.g. an older build
-# against this one). The picture writer and the copy are build/release/bin/sweep_limit, built
-# with the benchmarks (scripts/test.sh builds them).
+# Usage: scripts/sweep-vs-memcpy.sh [SIDE] [--depth 8|24] [BRENVOX-CLI ...]   (default 12000,
+# an 8-bit picture file and build/release/bin/brenvox-cli; more than one program compares them,
+# e.g. an older build against this one). The picture writer and the copy are
+# build/release/bin/sweep_limit, built with the benchmarks (scripts/test.sh builds them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 side=12000
+depth=8
 if [ $# -gt 0 ] && [[ "$1" =~ ^[0-9]+$ ]]; then side=$1; shift; fi
+if [ $# -gt 1 ] && [ "$1" = "--depth" ]; then depth=$2; shift 2; fi
 clis=("$@")
 [ ${#clis[@]} -eq 0 ] && clis=(build/release/bin/brenvox-cli)
 limit=build/release/bin/sweep_limit
@@ -23,9 +25,9 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 picture="$work/picture.carve"
-"$limit" picture "$picture" "$side"
+"$limit" picture "$picture" "$side" "$depth"
 pixels=$((side * side))
-echo "picture: ${side} x ${side} pixels, $(stat -c %s "$picture") bytes"
+echo "picture: ${side} x ${side} pixels at $depth bits, $(stat -c %s "$picture") bytes"
 
 export BRENVOX_HOME="$work/home"
 mkdir -p "$BRENVOX_HOME"
