@@ -12,6 +12,7 @@
 #include "model/Numeric.h"
 #include "model/RingOps.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace brenvox {
@@ -74,6 +75,14 @@ bool traceInto(OutputContext& context, const Picture& picture, std::span<const u
         return false;
     takePaths(layer, *traced.head());
     return true;
+}
+
+// Whether a block belongs to one of the picture's groups: a group pass then blanks it in the
+// whole picture's working copy.
+bool hasBlocksOfGroups(const OutputSource& source, const std::vector<int32_t>& groups) {
+    return std::any_of(source.groups.begin(), source.groups.end(), [&](const GroupEntry& entry) {
+        return std::find(groups.begin(), groups.end(), entry.second) != groups.end();
+    });
 }
 
 // One group's pass over its blocks; see buildGroupOutput.
@@ -253,8 +262,12 @@ LayerRing buildPictureOutput(OutputContext& context, IncludeGroups includeGroups
                             record0, record0.customSpeed);
         return whole;
     }
+    // The whole picture is worked on in a copy whose blocks of groups are blanked; a sweep of a
+    // picture without such blocks reads the picture itself, which it leaves as it is.
+    const bool ownPixels = kind == OutputKind::Sweep && !hasBlocksOfGroups(source, groups);
     Raster working;
-    const RasterStatus copied = rasterFromPicture(picture, source.pixels, working);
+    const RasterStatus copied = ownPixels ? picturePixelsStatus(picture, source.pixels)
+                                          : rasterFromPicture(picture, source.pixels, working);
     context.note(copied);
     if (copied != RasterStatus::Done)
         return {};
@@ -263,7 +276,7 @@ LayerRing buildPictureOutput(OutputContext& context, IncludeGroups includeGroups
     const GroupPass pass =
         includeGroups == IncludeGroups::Yes ? GroupPass::Build : GroupPass::BlankOnly;
     for (const int32_t group : groups) {
-        LayerRing layer = groupPass(context, group, &working, pass);
+        LayerRing layer = groupPass(context, group, ownPixels ? nullptr : &working, pass);
         if (context.stopRequested())
             return {};
         ringSplice(result.headRef(), layer.release());
@@ -278,8 +291,11 @@ LayerRing buildPictureOutput(OutputContext& context, IncludeGroups includeGroups
             applyDots(*whole.head(), pictureDotRange(record0, picture));
     } else if (kind == OutputKind::Sweep) {
         PathRing sweep;
-        const RasterStatus swept = sweepPictureRaster(working, record0, record0.compensation,
-                                                      context.position, sweep, context.stop);
+        const RasterStatus swept =
+            ownPixels ? sweepPicture(picture, source.pixels, record0, record0.compensation,
+                                     context.position, sweep, context.stop)
+                      : sweepPictureRaster(working, record0, record0.compensation, context.position,
+                                           sweep, context.stop);
         if (swept == RasterStatus::Stopped)
             return {};
         context.note(swept);
