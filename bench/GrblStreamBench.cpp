@@ -1,13 +1,16 @@
 // Streaming to the GRBL 1.1 firmware (its host simulator behind a pseudo-terminal): lines per
-// second with character counting against one line per "ok", on a job of short moves.
+// second with character counting against one line per "ok", on a job of short moves, over a
+// pseudo-terminal that answers at once and over one that holds the answers back as a USB serial
+// adapter does.
 //
-// Usage: bench_grbl_stream [MOVES]   (10000 by default)
+// Usage: bench_grbl_stream [MOVES] [LATENCY_MS]   (10000 moves and 2 ms by default)
 #include "GrblSimulator.h"
 
 #include "GrblLink.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -16,14 +19,16 @@ namespace {
 
 enum class Flow { CharacterCounting, OneLinePerOk };
 
-// Streams `moves` relative moves of 0.5 mm at 100 mm/s (lines of 5 bytes) and waits for the machine
-// to stand; returns lines per second, or 0 when the link failed.
-double linesPerSecond(Flow flow, int moves) {
+// Streams `moves` relative moves of 0.05 mm at 100 mm/s (lines of 6 bytes: the machine could run
+// 2000 of them a second, so the link and the firmware's parsing set the pace) and waits for the
+// machine to stand; returns lines per second, or 0 when the link failed.
+double linesPerSecond(Flow flow, int moves, double latencyMs) {
     brenvox::test::GrblSimulator simulator;
     if (!simulator.running()) {
         std::fprintf(stderr, "the firmware simulator did not start\n");
         return 0;
     }
+    simulator.setAnswerLatency(std::chrono::microseconds(std::llround(latencyMs * 1000.0)));
     motrask::GrblRequests requests;
     // A few bytes free, as in the firmware tests: the simulator reads nothing, real-time
     // commands included, while its receive buffer is full.
@@ -35,7 +40,7 @@ double linesPerSecond(Flow flow, int moves) {
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < moves; ++i) {
         const bool sent =
-            flow == Flow::CharacterCounting ? link.stream("X0.5", i) : link.command("X0.5");
+            flow == Flow::CharacterCounting ? link.stream("X0.05", i) : link.command("X0.05");
         if (!sent) {
             std::fprintf(stderr, "after %d lines (%s): %s\n", i, link.status().state.c_str(),
                          link.failure().c_str());
@@ -48,9 +53,10 @@ double linesPerSecond(Flow flow, int moves) {
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%-20s %6d lines in %6.2f s: %7.0f lines/s, at most %zu bytes in flight\n",
-                flow == Flow::CharacterCounting ? "character counting" : "one line per ok", moves,
-                seconds, moves / seconds, link.mostBytesInFlight());
+    std::printf("%-18s answers after %4.1f ms: %6d lines in %6.2f s: %6.0f lines/s, at most "
+                "%3zu bytes in flight\n",
+                flow == Flow::CharacterCounting ? "character counting" : "one line per ok",
+                latencyMs, moves, seconds, moves / seconds, link.mostBytesInFlight());
     return moves / seconds;
 }
 
@@ -58,15 +64,19 @@ double linesPerSecond(Flow flow, int moves) {
 
 int main(int argc, char** argv) {
     const int moves = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
+    const double latencyMs = argc > 2 ? std::max(0.0, std::atof(argv[2])) : 2.0;
     if (brenvox::test::GrblSimulator::program().empty()) {
         std::fprintf(stderr, "no firmware simulator in this build\n");
         return 1;
     }
-    const double counting = linesPerSecond(Flow::CharacterCounting, moves);
-    const double pingPong = linesPerSecond(Flow::OneLinePerOk, moves);
-    if (counting <= 0 || pingPong <= 0)
-        return 1;
-    std::printf("character counting streams %.1fx the lines of one line per ok\n",
-                counting / pingPong);
+    for (const double latency : {0.0, latencyMs}) {
+        const double counting = linesPerSecond(Flow::CharacterCounting, moves, latency);
+        const double pingPong = linesPerSecond(Flow::OneLinePerOk, moves, latency);
+        if (counting <= 0 || pingPong <= 0)
+            return 1;
+        std::printf("answers after %.1f ms: character counting streams %.1fx the lines of one "
+                    "line per ok\n",
+                    latency, counting / pingPong);
+    }
     return 0;
 }
