@@ -16,8 +16,10 @@ using Clock = std::chrono::steady_clock;
 
 // Where a status report finds the machine on a step: within this distance of its move.
 constexpr double onMoveMm = 0.05;
-// Steps of the job searched for the machine's position (more than the controller's planner and
-// receive buffer can hold) and kept at most without a position.
+// The machine runs one of the last steps the controller took: an acknowledged line is in its
+// planner, which holds 16 moves. A path that comes back over itself (loops, passes) would
+// otherwise match an older step. Steps kept at most without a position:
+constexpr int64_t plannedSteps = 20;
 constexpr std::size_t searchedSteps = 512;
 constexpr std::size_t keptSteps = 8192;
 
@@ -78,6 +80,11 @@ SerialMachine::SerialMachine(const Configuration::SerialPortSetting& port,
     m_link.onAcknowledged = [this](int64_t unit) {
         if (unit < 0)
             return;
+        if (m_acknowledged == 0 && unit > 0) {
+            // The machine starts with the first step it took.
+            m_lastReport = Clock::now();
+            m_lastState.clear();
+        }
         m_acknowledged = std::max(m_acknowledged, unit);
         if (onProgress)
             onProgress(unit);
@@ -206,7 +213,9 @@ void SerialMachine::statusReport(const GrblStatus& status) {
     if (!m_program)
         return;
     const auto now = Clock::now();
-    if (m_lastState == "Run")
+    // The machine's running time: since it took its first step, the stretches between reports
+    // that found it in a hold (or standing at a door) left out.
+    if (m_acknowledged > 0 && (m_lastState.empty() || m_lastState == "Run"))
         m_runSeconds += std::chrono::duration<double>(now - m_lastReport).count();
     m_lastState = status.state;
     m_lastReport = now;
@@ -224,13 +233,17 @@ void SerialMachine::statusReport(const GrblStatus& status) {
             m_currentFraction = 0.0;
     };
     const auto at = jobPosition(status);
-    if (at) {
+    if (status.state == "Idle" && m_acknowledged >= m_unit) {
+        pass(m_ahead.size()); // the controller took every step and stands: they have run
+    } else if (at) {
         // The first step among the next ones whose move the machine stands on.
         const std::size_t searched = std::min(m_ahead.size(), searchedSteps);
         for (std::size_t i = 0; i < searched; ++i) {
             const StepAhead& step = m_ahead[i];
             if (step.unit > m_acknowledged)
                 break; // the controller has not taken it yet
+            if (step.unit < m_acknowledged - plannedSteps)
+                continue; // run already
             const double length = distance(step.fromX, step.fromY, step.toX, step.toY);
             const double along =
                 length > 0.0 ? std::clamp(((at->at(0) - step.fromX) * (step.toX - step.fromX) +
