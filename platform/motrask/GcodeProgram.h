@@ -58,6 +58,10 @@ public:
 
     // Steps written so far (travels, cuts, dots, feeds), for the bytes per move of a job.
     int64_t moves() const { return m_moves; }
+    // Where the lines so far leave the controller, in micrometres from the anchor (the feeds
+    // along a linear feed axis included).
+    int64_t x() const { return m_x; }
+    int64_t y() const { return m_y; }
 
 private:
     enum class Motion : uint8_t { Unknown, Rapid, Linear };

@@ -119,20 +119,14 @@ void Library::startJob(MachinePlan plan, std::unique_ptr<JobSink> sink, uint32_t
                 postTo(window, message, MOTRASK_PROGRESS_DONE, done);
             }
         };
-        // A controller's progress is what it acknowledged; the time left follows from the rate
-        // of acknowledged steps so far.
-        const auto start = std::chrono::steady_clock::now();
-        auto lastTimeLeft = start;
+        // A controller's progress is what it acknowledged; the time left follows from where its
+        // status reports find the machine.
         if (serial) {
-            serial->onProgress = [&](int64_t done) {
-                progress(std::min(done, total));
-                const auto now = std::chrono::steady_clock::now();
-                if (done > 0 && now - lastTimeLeft >= std::chrono::seconds(1)) {
-                    lastTimeLeft = now;
-                    const double elapsed = std::chrono::duration<double>(now - start).count();
-                    const double left = elapsed * static_cast<double>(total - done) / done;
-                    postTo(window, message, MOTRASK_PROGRESS_TIME_LEFT, std::llround(left));
-                }
+            serial->expectPlan(plan);
+            serial->onProgress = [&](int64_t done) { progress(std::min(done, total)); };
+            serial->onTimeLeft = [&](double seconds) {
+                postTo(window, message, MOTRASK_PROGRESS_TIME_LEFT,
+                       std::llround(std::min(seconds, 1e9)));
             };
         }
         JobSink& target = sink ? *sink : static_cast<JobSink&>(machine);
