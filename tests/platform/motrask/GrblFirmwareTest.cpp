@@ -338,7 +338,7 @@ TEST_F(GrblFirmware, HoldResumeAndStop) {
 
 // The time left comes about once a second while the machine runs, from where its status reports
 // find it, and comes near what the job then still takes.
-TEST_F(GrblFirmwareTest, ReportsTheTimeLeft) {
+TEST_F(GrblFirmware, ReportsTheTimeLeft) {
     GrblSimulator simulator;
     ASSERT_TRUE(simulator.running());
     configure(simulator);
@@ -366,7 +366,7 @@ TEST_F(GrblFirmwareTest, ReportsTheTimeLeft) {
 
 // brenvox-cli send streams an .out file to the controller its port is configured as, printing
 // the progress as it goes; the firmware runs the job the file holds.
-TEST_F(GrblFirmwareTest, SendsAnOutFileFromTheCommandLine) {
+TEST_F(GrblFirmware, SendsAnOutFileFromTheCommandLine) {
     GrblSimulator simulator;
     ASSERT_TRUE(simulator.running());
     configure(simulator);
