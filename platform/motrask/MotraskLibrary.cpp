@@ -153,6 +153,7 @@ bool Library::startOperation(std::function<void()> operation) {
     if (m_running)
         return false;
     waitForJob();
+    setFailure({});
     requests.stop = false;
     requests.hold = false;
     m_running = true;
@@ -312,6 +313,7 @@ MOTRASK_EXPORT int32_t QX_WriteData(int32_t port, const uint8_t* bytes, int32_t 
         return started && program.wellFormed ? 1 : 0;
     }
     lib.waitForJob();
+    lib.setFailure({});
     lib.machine.configure(configuration);
     lib.postState(MOTRASK_STATE_RUNNING);
     const double speed = program.speedMmPerS.value_or(configuration.travelSpeedMmPerS);
@@ -350,6 +352,7 @@ MOTRASK_EXPORT int32_t QX_SoloAxisMove(int32_t axis, double distanceMm, int32_t 
                    : 0;
     }
     lib.waitForJob();
+    lib.setFailure({});
     lib.machine.configure(configuration);
     lib.postState(MOTRASK_STATE_RUNNING);
     const bool moved = lib.machine.axisMove(axis, distanceMm, laserOn != 0,
@@ -381,6 +384,7 @@ MOTRASK_EXPORT int32_t QX_SetPos(int32_t code, int32_t pointNumber, int32_t port
                    : 0;
     }
     lib.waitForJob();
+    lib.setFailure({});
     return lib.machine.setPosition(code, pointNumber) ? 1 : 0;
 }
 
@@ -411,6 +415,7 @@ MOTRASK_EXPORT int32_t QX_LookMachinePos(int32_t port, int32_t reserved) {
                    : 0;
     }
     lib.waitForJob();
+    lib.setFailure({});
     return lib.machine.requestPoints() ? 1 : 0;
 }
 
