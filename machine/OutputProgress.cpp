@@ -13,11 +13,15 @@ void OutputProgress::apply(int64_t first, int64_t second) {
         m_total = second;
         break;
     case 2:
+        m_done = second;
         if (m_total > 0) {
             // In doubles: second x 100 may exceed 64 bits.
             const double percent = static_cast<double>(second) * 100.0 / m_total;
             m_bar = static_cast<int>(std::clamp(percent, 0.0, 100.0));
         }
+        break;
+    case 4:
+        m_secondsLeft = std::max<int64_t>(second, 0);
         break;
     case 0:
         m_bar = 100;

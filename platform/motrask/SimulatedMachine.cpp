@@ -65,7 +65,13 @@ void SimulatedMachine::feed(double lengthMm) {
     m_positions[6] += lengthMm;
 }
 
-bool SimulatedMachine::endJob(bool) {
+bool SimulatedMachine::endJob(bool stopped) {
+    // Back to the anchor with the laser off, as a controller running the job's .out file goes:
+    // turning the laser off (M5) first stops the machine.
+    if (!stopped) {
+        m_clock.stop();
+        travel(0.0, 0.0);
+    }
     m_lastJobSeconds = m_clock.finish();
     writePicture();
     return true;

@@ -18,10 +18,10 @@ namespace motrask {
 // bed, as on a machine whose motors are wired so.
 //
 // A job's moves also run on a machine clock (MachineTime.h): its time in machine time, as a
-// controller with the configuration's speeds and accelerations would take for it, from its
-// first move at the anchor to its last one (the way to the anchor before a job at the stored
-// anchor is not part of it). Dots stop the machine and stand for their dot time; feeds move the
-// feed axis at the travel speed.
+// controller with the configuration's speeds and accelerations would take for it, from the
+// anchor back to the anchor: a job that runs to its end travels back there, as the .out files
+// do (the way to the stored anchor before a job is not part of it). Dots stop the machine and
+// stand for their dot time; feeds move the feed axis at the travel speed.
 class SimulatedMachine : public MachineBackend {
 public:
     static constexpr int axisCount = 7; // X, Y, Z, U, V, W, feed

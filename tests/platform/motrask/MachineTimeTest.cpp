@@ -198,17 +198,21 @@ TEST(MachineTimeTest, SimulatedMachineTimesItsJobs) {
     ASSERT_TRUE(motrask::runPlan(plan, machine, stop, [](int64_t) {}));
     ASSERT_TRUE(machine.lastJobSeconds());
     // The same moves on a clock of their own: the travel to the square's corner at the travel
-    // speed, then its four sides at the layer's speed (y downwards in the data is -y).
+    // speed, its four sides at the layer's speed (y downwards in the data is -y), the travel
+    // back.
     MachineClock clock(limits(50.0, 500.0));
     clock.move(10.0, 0.0, 0.0, 0.0);
     for (const auto& [dx, dy] :
          std::vector<std::array<double, 2>>{{10, 0}, {0, -10}, {-10, 0}, {0, 10}})
         clock.move(dx, dy, 0.0, 10.0);
+    clock.move(-10.0, 0.0, 0.0, 0.0); // back to the anchor
     const double expected = clock.finish();
     EXPECT_NEAR(*machine.lastJobSeconds(), expected, 1e-12);
     // Four sides of 10 mm at 10 mm/s take at least 4 s, the corners little more.
-    EXPECT_GT(expected, 4.0 + 10.0 / 50.0);
-    EXPECT_LT(expected, 4.5 + 10.0 / 50.0 + 0.2);
+    EXPECT_GT(expected, 4.0 + 2 * 10.0 / 50.0);
+    EXPECT_LT(expected, 4.5 + 2 * (10.0 / 50.0 + 0.2));
+    EXPECT_EQ(machine.positions()[0], 0.0);
+    EXPECT_EQ(machine.positions()[1], 0.0);
 }
 
 } // namespace
