@@ -137,8 +137,10 @@ def firmware_seconds(out_file, folder):
     firmware.stdin.close()  # the end of its input: it stops, writing its step file out
     firmware.wait(timeout=60)
     os.close(master)
-    if b"error:" in answers.replace(b"error:7", b""):
-        raise RuntimeError(f"the firmware refused a line of {out_file}")
+    refused = [line for line in answers.decode(errors="replace").splitlines()
+               if line.startswith("error:") and line.strip() != "error:7"]  # 7: a fresh EEPROM
+    if refused:
+        raise RuntimeError(f"the firmware refused lines of {out_file}: {refused}")
     # The last line is the position as the firmware stopped; the one before it was written as
     # its last block ended.
     times = [float(line.split()[0]) for line in steps.read_text().splitlines()
