@@ -53,7 +53,7 @@ FoundFile openForReading(const std::string& path, int64_t& lengthBytes) {
 // The parameters a plain picture starts with: record 0 for the whole picture, records 1 to 456
 // for the groups, each sweeping at the picture's own resolution.
 void applyBitmapDefaults(EngraveParamTable& table, int16_t scanPrecision) {
-    for (int number = 0; number < EngraveParamCount; ++number) {
+    for (int number = 0; number < engraveParamCount; ++number) {
         EngraveParamRecord& record = table[number];
         record.number = static_cast<int16_t>(number);
         record.workMode = number == 0 ? pictureOutline : number >= 257 ? penOutline : intaglioMode;

@@ -79,7 +79,7 @@ bool traceInto(OutputContext& context, const Raster& raster, double compensation
 // One group's pass over its blocks; see buildGroupOutput.
 LayerRing groupPass(OutputContext& context, int32_t group, Raster* workingPicture, GroupPass pass) {
     const OutputSource& source = context.source;
-    if (!source.picture || group < 1 || group >= EngraveParamCount)
+    if (!source.picture || group < 1 || group >= engraveParamCount)
         return {};
     const EngraveParamRecord& record0 = (*source.params)[0];
     const EngraveParamRecord& record = (*source.params)[std::size_t(group)];
@@ -163,7 +163,7 @@ void OutputContext::note(RasterStatus status) {
 
 LayerRing buildPenOutput(OutputContext& context, const PenLayer& penLayer, uint16_t pen,
                          int32_t orderKey) {
-    if (pen >= EngraveParamCount || context.stopRequested())
+    if (pen >= engraveParamCount || context.stopRequested())
         return {};
     const OutputSource& source = context.source;
     const EngraveParamRecord& record = (*source.params)[pen];

@@ -48,7 +48,7 @@ struct PixelMapping {
 };
 
 bool isFillMode(const EngraveParamTable* params, int pen) {
-    if (!params || pen < 0 || pen >= EngraveParamCount)
+    if (!params || pen < 0 || pen >= engraveParamCount)
         return false;
     const uint8_t mode = (*params)[static_cast<std::size_t>(pen)].workMode;
     return penSweeps(mode);
@@ -275,7 +275,7 @@ QImage paintVectorBase(const ViewGeometry& geometry, const ViewScene& scene, QSi
                        QPoint scroll, const QColor& windowColour) {
     if (!scene.layers)
         return {};
-    const int margin = VectorMarginPixels;
+    const int margin = vectorMarginPixels;
     QImage image(client, QImage::Format_RGB32);
     image.fill(windowColour);
     QPainter painter(&image);
@@ -291,38 +291,48 @@ QImage paintVectorBase(const ViewGeometry& geometry, const ViewScene& scene, QSi
 
 void drawRotationMarks(QPainter& painter, const ViewScene& scene, double z, QPoint scroll,
                        QPoint offset) {
-    if (!scene.rotationRectangle || !scene.rotationCentre)
+    if (!scene.rotationCentre)
         return;
-    const DRect& r = *scene.rotationRectangle;
-    const auto at = [&](double x, double y) {
-        return QPoint(saturatingCast<int>(x), saturatingCast<int>(y)) - scroll + offset;
+    const auto mark = [&](int number, double x, double y) {
+        const std::size_t index = static_cast<std::size_t>(number - firstRotationMark);
+        if (index >= scene.rotationMarks.size() || scene.rotationMarks[index].isNull())
+            return;
+        const QPoint at = QPoint(saturatingCast<int>(x), saturatingCast<int>(y)) - scroll + offset;
+        painter.drawImage(at, scene.rotationMarks[index]);
     };
     painter.save();
     painter.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
-    painter.drawImage(at(z * r.left, z * r.top), rotationMark(249));
-    painter.drawImage(at(z * r.right - 14, z * r.top), rotationMark(250));
-    painter.drawImage(at(z * r.right - 14, z * r.bottom - 14), rotationMark(251));
-    painter.drawImage(at(z * r.left, z * r.bottom - 14), rotationMark(252));
-    painter.drawImage(at(z * scene.rotationCentre->x - 7, z * scene.rotationCentre->y - 7),
-                      rotationMark(253));
+    if (scene.rotationRectangle) {
+        const DRect& r = *scene.rotationRectangle;
+        mark(249, z * r.left, z * r.top);
+        mark(250, z * r.right - 14, z * r.top);
+        mark(251, z * r.right - 14, z * r.bottom - 14);
+        mark(252, z * r.left, z * r.bottom - 14);
+    }
+    mark(253, z * scene.rotationCentre->x - 7, z * scene.rotationCentre->y - 7);
     painter.restore();
 }
 
-// Dark blue, as a pen list colour (red in the low byte).
-constexpr uint32_t PreviewColour = 0x800000;
+// The preview of picked paths, as a pen list colour (red in the low byte): RGB(0, 0, 200).
+constexpr uint32_t previewColour = 0xC80000;
 
 void paintVectorOverlay(QImage& image, const ViewGeometry& geometry, const ViewScene& scene,
                         const ViewInteraction& interaction, QPoint scroll) {
-    const int margin = VectorMarginPixels;
+    const int margin = vectorMarginPixels;
     QPainter painter(&image);
     painter.translate(margin, margin);
     const QPoint offset(-margin, -margin);
-    drawRectangleAreas(painter, scene, interaction, geometry.zoom, scroll, offset);
-    const PixelMapping areaMap{geometry.zoom, double(scroll.x()), double(scroll.y()),
-                               double(offset.x()), double(offset.y())};
-    drawLineAreas(painter, scene, interaction, areaMap, offset);
+    // The shown rotation overlay stands for the line area: its marks are drawn instead.
+    if (!scene.rotationCentre) {
+        drawRectangleAreas(painter, scene, interaction, geometry.zoom, scroll, offset);
+        const PixelMapping areaMap{geometry.zoom, double(scroll.x()), double(scroll.y()),
+                                   double(offset.x()), double(offset.y())};
+        drawLineAreas(painter, scene, interaction, areaMap, offset);
+    }
+    if (interaction.tool != ViewTool::Arrow)
+        drawRubberBand(painter, interaction, offset);
     if (scene.preview) {
-        const std::vector<PenListEntry> darkBlue{{PreviewColour, 0, 0, {}}};
+        const std::vector<PenListEntry> darkBlue{{previewColour, 0, 0, {}}};
         ViewScene preview;
         preview.layers = scene.preview;
         preview.penList = &darkBlue;
@@ -332,8 +342,6 @@ void paintVectorOverlay(QImage& image, const ViewGeometry& geometry, const ViewS
         drawLayers(painter, pixels, preview, map, visible);
     }
     drawRotationMarks(painter, scene, geometry.zoom, scroll, offset);
-    if (interaction.tool != ViewTool::Arrow)
-        drawRubberBand(painter, interaction, offset);
 }
 
 // The alignment of a bitmap paint to whole picture pixels: the off-screen image is larger
@@ -413,31 +421,6 @@ void paintBitmapOverlay(QImage& image, const ViewGeometry& geometry, const ViewS
 }
 
 } // namespace
-
-QImage rotationMark(int number) {
-    QImage mark(14, 14, QImage::Format_RGB32);
-    mark.fill(Qt::white);
-    QPainter painter(&mark);
-    painter.setPen(QPen(Qt::black, 1));
-    if (number == 253) {
-        painter.drawEllipse(QRect(3, 3, 7, 7));
-        painter.drawLine(7, 0, 7, 13);
-        painter.drawLine(0, 7, 13, 7);
-        return mark;
-    }
-    // A quarter arc around the corner with an arrow head at its end; the top-left one is
-    // turned for the others.
-    const int quarter = std::clamp(number - 249, 0, 3);
-    painter.translate(7, 7);
-    painter.rotate(90.0 * quarter);
-    painter.translate(-7, -7);
-    painter.drawArc(QRect(2, 2, 20, 20), 90 * 16, 90 * 16);
-    painter.drawLine(12, 2, 9, 0);
-    painter.drawLine(12, 2, 9, 5);
-    painter.drawLine(2, 12, 0, 9);
-    painter.drawLine(2, 12, 5, 9);
-    return mark;
-}
 
 QColor penColour(const PenListEntry& entry) {
     return QColor(int(entry.colour & 0xFF), int((entry.colour >> 8) & 0xFF),

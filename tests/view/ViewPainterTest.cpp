@@ -50,7 +50,7 @@ struct VectorScene {
 const Corners square{{100, 100}, {200, 100}, {200, 200}, {100, 200}, {100, 100}};
 const Corners inner{{130, 130}, {170, 130}, {170, 170}, {130, 170}, {130, 130}};
 
-TEST(ViewPainterTest, EachLayerIsDrawnInItsPenColourWithoutItsLastPixel) {
+TEST(ViewPainter, EachLayerIsDrawnInItsPenColourWithoutItsLastPixel) {
     VectorScene scene({{1, {{{10, 10}, {100, 10}}}}, {2, {{{10, 50}, {10, 90}}}}}, {red, blue});
     const QImage image = scene.paint();
     EXPECT_EQ(image.size(), QSize(400, 400));
@@ -62,7 +62,7 @@ TEST(ViewPainterTest, EachLayerIsDrawnInItsPenColourWithoutItsLastPixel) {
     EXPECT_EQ(image.pixel(5, 5), white); // the margin shows the window colour
 }
 
-TEST(ViewPainterTest, AZeroLengthStretchIsOnePixel) {
+TEST(ViewPainter, AZeroLengthStretchIsOnePixel) {
     VectorScene scene({{1, {{{50, 60}}}}}, {blue});
     const QImage image = scene.paint();
     EXPECT_EQ(image.pixel(70, 80), qRgb(0, 0, 255));
@@ -70,7 +70,7 @@ TEST(ViewPainterTest, AZeroLengthStretchIsOnePixel) {
         EXPECT_EQ(image.pixel(neighbour), white);
 }
 
-TEST(ViewPainterTest, ClosedPathsAreFilledEvenOddOnlyUnderSweepModes) {
+TEST(ViewPainter, ClosedPathsAreFilledEvenOddOnlyUnderSweepModes) {
     struct Case {
         uint8_t workMode;
         bool filled;
@@ -88,13 +88,13 @@ TEST(ViewPainterTest, ClosedPathsAreFilledEvenOddOnlyUnderSweepModes) {
     }
 }
 
-TEST(ViewPainterTest, AnOpenPathIsNeverFilled) {
+TEST(ViewPainter, AnOpenPathIsNeverFilled) {
     VectorScene scene({{1, {{{100, 100}, {200, 100}, {200, 200}, {100, 200}}}}}, {red});
     scene.params[1].workMode = 9;
     EXPECT_EQ(scene.paint().pixel(170, 170), white);
 }
 
-TEST(ViewPainterTest, SkippingPathsOutsideTheVisiblePartChangesNoPixel) {
+TEST(ViewPainter, SkippingPathsOutsideTheVisiblePartChangesNoPixel) {
     // Integer coordinates at zoom 1: the scrolled image is a crop of the unscrolled one.
     std::vector<Corners> paths;
     for (int i = 0; i < 60; ++i) {
@@ -110,7 +110,7 @@ TEST(ViewPainterTest, SkippingPathsOutsideTheVisiblePartChangesNoPixel) {
     EXPECT_EQ(part, whole.copy(300, 200, 250, 180));
 }
 
-TEST(ViewPainterTest, AStepToANeighbouringPixelPaintsItsStartOnly) {
+TEST(ViewPainter, AStepToANeighbouringPixelPaintsItsStartOnly) {
     // Every direction: the stretch from (100, 100) to its neighbour paints (120, 120) only.
     for (const auto& [dx, dy] :
          {std::pair{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}}) {
@@ -122,7 +122,7 @@ TEST(ViewPainterTest, AStepToANeighbouringPixelPaintsItsStartOnly) {
     }
 }
 
-TEST(ViewPainterTest, RectangleAreasShowGreenHandlesAndADottedOutline) {
+TEST(ViewPainter, RectangleAreasShowGreenHandlesAndADottedOutline) {
     VectorScene scene({{1, {{{0, 0}, {1, 0}}}}}, {red});
     // View units: the drawing point plus 20 at zoom 1; this area covers image 5..105.
     scene.rectangles.push_back({5, 5, 105, 105});
@@ -139,7 +139,7 @@ TEST(ViewPainterTest, RectangleAreasShowGreenHandlesAndADottedOutline) {
     EXPECT_EQ(image.pixel(55, 55), white);
 }
 
-TEST(ViewPainterTest, TheRubberBandShowsWhileDraggingWithATool) {
+TEST(ViewPainter, TheRubberBandShowsWhileDraggingWithATool) {
     VectorScene scene({{1, {{{0, 0}, {1, 0}}}}}, {red});
     ViewInteraction interaction;
     interaction.buttonDown = true;
@@ -158,14 +158,14 @@ TEST(ViewPainterTest, TheRubberBandShowsWhileDraggingWithATool) {
     EXPECT_EQ(blueIn(scene.paint({400, 400}, {0, 0}, interaction)), 0);
 }
 
-TEST(ViewPainterTest, NothingIsPaintedWithoutLayersOrForAnEmptyDocument) {
+TEST(ViewPainter, NothingIsPaintedWithoutLayersOrForAnEmptyDocument) {
     VectorScene scene({}, {});
     EXPECT_TRUE(scene.paint().isNull());
     scene.geometry.kind = DocumentKind::Empty;
     EXPECT_TRUE(scene.paint().isNull());
 }
 
-TEST(ViewPainterTest, PicturesAreStretchedWholePixelsOnGrey) {
+TEST(ViewPainter, PicturesAreStretchedWholePixelsOnGrey) {
     Picture picture;
     picture.width = 4;
     picture.height = 4;
@@ -200,6 +200,54 @@ TEST(ViewPainterTest, PicturesAreStretchedWholePixelsOnGrey) {
     image = paintView(geometry, scene, {}, {20, 20}, {1, 1});
     EXPECT_EQ(image.pixel(0, 0), qRgb(0, 0, 0));
     EXPECT_EQ(image.pixel(1, 1), white);
+}
+
+TEST(ViewPainter, ThePreviewIsBlueAndTheRotationMarksAreCombinedByAnd) {
+    // A red line through where the top-left mark lands, and a rectangle area that the shown
+    // overlay hides.
+    VectorScene scene({{1, {{{0, 5}, {300, 5}}}}}, {red});
+    scene.rectangles = {{60, 60, 160, 160}};
+    LayerRing preview = buildDrawing({{0, {{{200, 300}, {260, 300}}}}});
+    // Marks: every pixel white except one black column at x = 3; the centre mark all black.
+    QImage corner(14, 14, QImage::Format_RGB32);
+    corner.fill(Qt::white);
+    for (int y = 0; y < 14; ++y)
+        corner.setPixel(3, y, qRgb(0, 0, 0));
+    QImage centre(14, 14, QImage::Format_RGB32);
+    centre.fill(Qt::black);
+    const std::vector<QImage> marks{corner, corner, corner, corner, centre};
+    const DRect overlay{20, 20, 120, 80}; // view units: image pixels at zoom 1
+    const DPoint middle{70, 50};
+
+    ViewScene s = scene.scene();
+    s.preview = preview.head();
+    QImage image = paintView(scene.geometry, s, {}, {400, 400}, {0, 0});
+    EXPECT_EQ(image.pixel(240, 320), qRgb(0, 0, 200));
+    EXPECT_NE(image.pixel(62, 62), white); // the area's top-left handle
+
+    s.rotationRectangle = &overlay;
+    s.rotationCentre = &middle;
+    s.rotationMarks = marks;
+    image = paintView(scene.geometry, s, {}, {400, 400}, {0, 0});
+    EXPECT_EQ(image.pixel(62, 62), white);           // no areas while the overlay shows
+    EXPECT_EQ(image.pixel(25, 25), qRgb(255, 0, 0)); // white of the mark: the line stays
+    EXPECT_EQ(image.pixel(23, 25), qRgb(0, 0, 0));   // black of the mark over the line
+    EXPECT_EQ(image.pixel(23, 30), qRgb(0, 0, 0));   // and over the window colour
+    EXPECT_EQ(image.pixel(24, 30), white);
+    EXPECT_EQ(image.pixel(109, 25), qRgb(0, 0, 0));         // top-right at (r - 14, t)
+    EXPECT_EQ(image.pixel(109, 70), qRgb(0, 0, 0));         // bottom-right at (r - 14, b - 14)
+    EXPECT_EQ(image.pixel(23, 70), qRgb(0, 0, 0));          // bottom-left at (l, b - 14)
+    for (const QPoint p : {QPoint(63, 43), QPoint(76, 56)}) // the centre, 7 pixels each way
+        EXPECT_EQ(image.pixel(p), qRgb(0, 0, 0));
+    for (const QPoint p : {QPoint(62, 50), QPoint(77, 50)})
+        EXPECT_EQ(image.pixel(p), white);
+    EXPECT_EQ(image.pixel(240, 320), qRgb(0, 0, 200)); // the preview as well
+
+    // While a corner is dragged only the centre mark shows.
+    s.rotationRectangle = nullptr;
+    image = paintView(scene.geometry, s, {}, {400, 400}, {0, 0});
+    EXPECT_EQ(image.pixel(23, 30), white);
+    EXPECT_EQ(image.pixel(63, 43), qRgb(0, 0, 0));
 }
 
 } // namespace

@@ -47,7 +47,7 @@ int32_t recordPost(uint32_t, uint32_t message, int64_t first, int64_t second) {
 constexpr uint32_t progressMessage = 1125;
 constexpr int32_t serialPort = 3;
 
-class GrblFirmwareTest : public testing::Test {
+class GrblFirmware : public testing::Test {
 protected:
     void SetUp() override {
         if (GrblSimulator::program().empty())
@@ -233,7 +233,7 @@ std::array<long, 3> steps(double xMm, double yMm) {
     return ::testing::AssertionSuccess();
 }
 
-TEST(GrblProtocolTest, ReadsTheControllersLines) {
+TEST(GrblProtocol, ReadsTheControllersLines) {
     using Kind = motrask::GrblResponse::Kind;
     EXPECT_EQ(motrask::parseGrblLine("ok\r").kind, Kind::Ok);
     const auto error = motrask::parseGrblLine("error:20");
@@ -262,7 +262,7 @@ TEST(GrblProtocolTest, ReadsTheControllersLines) {
 // A whole job streams with character counting: the firmware plans every move of the job, the
 // dot fires (M3 in G1 for a dwell), the receive buffer is never overfilled but kept busy, the
 // job ends with the laser off and the device closed, and a second job on the port works.
-TEST_F(GrblFirmwareTest, StreamsAWholeJob) {
+TEST_F(GrblFirmware, StreamsAWholeJob) {
     GrblSimulator simulator;
     ASSERT_TRUE(simulator.running());
     configure(simulator);
@@ -299,7 +299,7 @@ TEST_F(GrblFirmwareTest, StreamsAWholeJob) {
     EXPECT_TRUE(followsPath(simulator.executedMoves(), path));
 }
 
-TEST_F(GrblFirmwareTest, HoldResumeAndStop) {
+TEST_F(GrblFirmware, HoldResumeAndStop) {
     GrblSimulator simulator;
     ASSERT_TRUE(simulator.running());
     configure(simulator);
@@ -333,7 +333,7 @@ TEST_F(GrblFirmwareTest, HoldResumeAndStop) {
 
 // A word the firmware refuses (a feed on A, which a three-axis controller does not have) stops
 // the job with the firmware's meaning of its error.
-TEST_F(GrblFirmwareTest, ARefusedLineStopsTheJob) {
+TEST_F(GrblFirmware, ARefusedLineStopsTheJob) {
     GrblSimulator simulator;
     ASSERT_TRUE(simulator.running());
     configure(simulator, "feedAxis = A\n");
@@ -352,7 +352,7 @@ TEST_F(GrblFirmwareTest, ARefusedLineStopsTheJob) {
 // A controller in laser mode off is refused before anything moves; a device that goes away
 // under the job ends it with a failure that names it; a port without a controller answers
 // within its timeout.
-TEST_F(GrblFirmwareTest, RefusedAndLostControllers) {
+TEST_F(GrblFirmware, RefusedAndLostControllers) {
     {
         GrblSimulator simulator({"$32=0"});
         ASSERT_TRUE(simulator.running());
@@ -396,7 +396,7 @@ TEST_F(GrblFirmwareTest, RefusedAndLostControllers) {
 
 // The panel's axis moves jog with the laser off, its points come from the controller's
 // parameters, and the frame trace runs as moves relative to where the head stands.
-TEST_F(GrblFirmwareTest, PanelOperationsAndFrameTrace) {
+TEST_F(GrblFirmware, PanelOperationsAndFrameTrace) {
     GrblSimulator simulator;
     ASSERT_TRUE(simulator.running());
     configure(simulator);
