@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The simulated machine's time for a job against the GRBL 1.1 firmware's own, side by side.
 
-For each job the script has an .out file (outlines: drawings processed by brenvox-cli; sweeps
-and dots: G-code generated here in the form the driver library writes it), and prints
+For each job the script has an .out file (outlines: a drawing processed by brenvox-cli, and
+circles; sweeps and dots: G-code generated here in the form the driver library writes it), and
+prints
 
   - the estimate of brenvox-cli `process --out` (outlines only: the estimator reads output
     layers, not files),
@@ -76,6 +77,20 @@ def sweep_gcode(lines, length, pitch, speed):
             x = start + (end - start) * k / pieces
             s = 100 + round(500 * (k - 0.5) / pieces) if pieces > 1 else 600
             out.append(f"G1X{mm(x)}S{s}{feed if k == 1 else ''}")
+    return out + footer()
+
+
+def circles_gcode(count, corners, speed):
+    """Circles of 5 mm radius in a row, each cut along its corners."""
+    out = header()
+    feed = f"F{mm(speed * 60)}"
+    for c in range(count):
+        cx = 12.0 * c
+        points = [(cx + 5 * math.cos(2 * math.pi * k / corners),
+                   -5 * math.sin(2 * math.pi * k / corners)) for k in range(corners + 1)]
+        out.append(f"G0X{mm(points[0][0])}Y{mm(points[0][1])}")
+        for k, (x, y) in enumerate(points[1:]):
+            out.append(f"G1X{mm(x)}Y{mm(y)}S600{feed if k == 0 else ''}")
     return out + footer()
 
 
@@ -154,16 +169,13 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         work = Path(work)
         jobs = []
-        for name, drawing in [("outlines: house", ROOT / "samples" / "house.plt"),
-                              ("outlines: bird polygons", ROOT.parent / "shared" / "corpus" /
-                               "hpgl" / "chiplotle_bird_polygons.hpgl")]:
-            if not drawing.exists():
-                continue
+        for name, drawing in [("outlines: house", ROOT / "samples" / "house.plt")]:
             out = work / (drawing.stem + ".out")
             report = cli("process", str(drawing), "--plot-resolution", "1016", "--out", str(out),
                          home=work)
             jobs.append((name, out, report.get("estimateSeconds")))
-        for name, lines in [("sweeps: 60 lines of 40 mm at 150 mm/s", sweep_gcode(60, 40, 0.2, 150)),
+        for name, lines in [("outlines: 12 circles of 72 stretches", circles_gcode(12, 72, 30)),
+                            ("sweeps: 60 lines of 40 mm at 150 mm/s", sweep_gcode(60, 40, 0.2, 150)),
                             ("sweeps: 200 lines of 1.5 mm at 200 mm/s",
                              sweep_gcode(200, 1.5, 0.1, 200)),
                             ("dots: 15 x 15, 2 mm apart, 20 ms", dots_gcode(15, 2.0, 20))]:

@@ -205,7 +205,7 @@ TEST(MachineTimeTest, SimulatedMachineTimesItsJobs) {
     for (const auto& [dx, dy] :
          std::vector<std::array<double, 2>>{{10, 0}, {0, -10}, {-10, 0}, {0, 10}})
         clock.move(dx, dy, 0.0, 10.0);
-    clock.stop(); // the laser is turned off
+    clock.stop();                     // the laser is turned off
     clock.move(-10.0, 0.0, 0.0, 0.0); // back to the anchor
     const double expected = clock.finish();
     EXPECT_NEAR(*machine.lastJobSeconds(), expected, 1e-12);
