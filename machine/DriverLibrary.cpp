@@ -63,6 +63,8 @@ DriverLoadStatus DriverLibrary::load(DriverFunctionSet set, const std::string& n
     m_jobFailure = lookUp<MotraskJobFailureFunction>(m_handle, "MotraskJobFailure");
     if (set == DriverFunctionSet::Output) {
         m_writeData = lookUp<QX_WriteDataFunction>(m_handle, "QX_WriteData");
+        m_motionSettings = lookUp<MotraskMotionSettingsFunction>(m_handle, "MotraskMotionSettings");
+        m_machineTime = lookUp<MotraskMachineTimeFunction>(m_handle, "MotraskMachineTime");
     } else {
         m_soloAxisMove = lookUp<QX_SoloAxisMoveFunction>(m_handle, "QX_SoloAxisMove");
         m_setPos = lookUp<QX_SetPosFunction>(m_handle, "QX_SetPos");
@@ -94,6 +96,8 @@ void DriverLibrary::release(StopFirst stop) {
     m_getDataStatus = nullptr;
     m_setStateWindow = nullptr;
     m_jobFailure = nullptr;
+    m_motionSettings = nullptr;
+    m_machineTime = nullptr;
 }
 
 bool DriverLibrary::dataProcess(DriverControl& control, void* job) const {
@@ -140,6 +144,20 @@ bool DriverLibrary::stopNow() const {
 void DriverLibrary::setStateWindow(uint32_t window) const {
     if (m_setStateWindow)
         m_setStateWindow(window);
+}
+
+std::optional<MotraskMotion> DriverLibrary::motionSettings(int32_t port) const {
+    MotraskMotion motion{};
+    if (!m_motionSettings || m_motionSettings(port, &motion) == 0)
+        return std::nullopt;
+    return motion;
+}
+
+std::optional<double> DriverLibrary::machineSeconds() const {
+    double seconds = 0.0;
+    if (!m_machineTime || m_machineTime(&seconds) == 0)
+        return std::nullopt;
+    return seconds;
 }
 
 } // namespace brenvox

@@ -4,6 +4,7 @@
 #include "platform/motrask/Motrask.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -68,6 +69,12 @@ public:
     std::string jobFailure() const;
     // The panel's window for the library's state messages (1126), when the library takes one.
     void setStateWindow(uint32_t window) const;
+    // What jobs on the port run with (speeds, accelerations, the planner), from a library that
+    // says (ours does; the output set looks it up); none otherwise.
+    std::optional<MotraskMotion> motionSettings(int32_t port) const;
+    // The machine time of the last job, from a library that gives it (ours, for jobs on its
+    // simulated machine); read it after the finishing progress message.
+    std::optional<double> machineSeconds() const;
 
 private:
     void* m_handle = nullptr;
@@ -82,6 +89,8 @@ private:
     QX_GetDataStatusFunction m_getDataStatus = nullptr; // looked up, never called
     MotraskSetStateWindowFunction m_setStateWindow = nullptr;
     MotraskJobFailureFunction m_jobFailure = nullptr;
+    MotraskMotionSettingsFunction m_motionSettings = nullptr;
+    MotraskMachineTimeFunction m_machineTime = nullptr;
 };
 
 } // namespace brenvox

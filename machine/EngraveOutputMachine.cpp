@@ -61,25 +61,21 @@ OutputStartResult EngraveOutputMachine::startOutput(uint32_t window, ChooseOutpu
         return OutputStartResult::NothingSent;
 
     // 1. and the job: the dialog's texts, the last run and the output dialog's choices.
-    const auto& run = m_dialog.result();
-    ProcessedOutput output;
-    output.run = run ? &*run : nullptr;
-    output.layers = ring;
-    output.pathOrder = m_dialog.pathOrder();
-    output.positionWithoutRun = positionForMachine(m_dialog.position(), m_dialog.machineMirror());
-    output.drawingWidthMm = m_dialog.widthMm();
-    output.drawingHeightMm = m_dialog.heightMm();
-    JobChoices choices;
-    choices.layout = dialogTexts(m_dialog);
-    choices.anchorMode = m_job.anchorMode;
-    choices.outFile = std::string(m_job.filePath, strnlen(m_job.filePath, sizeof m_job.filePath));
-    JobBuild build = buildMachineJob(choice, output, choices);
+    const std::string outFile(m_job.filePath, strnlen(m_job.filePath, sizeof m_job.filePath));
+    const OutputDialogTexts texts = dialogTexts(m_dialog);
+    JobBuild build = buildJob(choice, texts, m_job.anchorMode, outFile);
     if (!build) {
-        platform::showMessage(
-            QString::fromStdString(jobRefusalMessage(build.refusal(), choices.outFile)));
+        platform::showMessage(QString::fromStdString(jobRefusalMessage(build.refusal(), outFile)));
         return OutputStartResult::NothingSent;
     }
     m_job = build.job().record;
+    // The time left of an output to the machine follows the estimate of the job sent, with the
+    // library's motion as it is now.
+    m_motion.reset();
+    m_estimateKey.clear();
+    m_outputEstimate.reset();
+    if (choice == OutputChoice::ToMachine)
+        m_outputEstimate = estimateJobTime(build.job(), motion(build.job().record.port));
 
     const InterfaceSettings settings = readInterfaceSettings(interfaceMsgPath()).settings;
     if (choice != OutputChoice::Frame) {
@@ -100,6 +96,9 @@ void EngraveOutputMachine::progress(int64_t first, int64_t second) {
     const QString status = m_progress.status();
     m_progress.apply(first, second);
     if (m_progress.finished()) {
+        if (m_outputRunning)
+            m_lastMachineSeconds =
+                m_progress.finishCode() == 0 ? m_library.machineSeconds() : std::nullopt;
         m_outputRunning = false;
         if (m_progress.finishCode() != 0) {
             m_dialog.setProgress(before);
@@ -120,6 +119,97 @@ void EngraveOutputMachine::close() {
         m_library.release(DriverLibrary::StopFirst::Yes);
     m_fileJob.reset();
     m_outputRunning = false;
+}
+
+JobBuild EngraveOutputMachine::buildJob(OutputChoice choice, const OutputDialogTexts& texts,
+                                        int32_t anchorMode, const std::string& outFile) const {
+    const auto& run = m_dialog.result();
+    ProcessedOutput output;
+    output.run = run ? &*run : nullptr;
+    output.layers = m_dialog.document().outputJob().layers.head();
+    output.pathOrder = m_dialog.pathOrder();
+    output.positionWithoutRun = positionForMachine(m_dialog.position(), m_dialog.machineMirror());
+    output.drawingWidthMm = m_dialog.widthMm();
+    output.drawingHeightMm = m_dialog.heightMm();
+    JobChoices choices;
+    choices.layout = texts;
+    choices.anchorMode = anchorMode;
+    choices.outFile = outFile;
+    return buildMachineJob(choice, output, choices);
+}
+
+const MachineMotion& EngraveOutputMachine::motion(int32_t port) {
+    if (!m_motion || m_motionPort != port) {
+        const std::optional<MotraskMotion> settings = m_library.motionSettings(port);
+        m_motion = settings ? machineMotionOf(*settings) : MachineMotion();
+        m_motionPort = port;
+    }
+    return *m_motion;
+}
+
+const std::optional<JobTimeEstimate>& EngraveOutputMachine::estimate() {
+    if (m_dialog.processing() || !m_dialog.document().outputJob().layers.head()) {
+        m_estimate.reset();
+        m_estimateKey.clear();
+        return m_estimate;
+    }
+    const OutputDialogTexts texts = dialogTexts(m_dialog);
+    const std::string key = std::to_string(m_dialog.outputGeneration()) + '\n' + texts.rows + '\n' +
+                            texts.columns + '\n' + texts.rowSpacing + '\n' + texts.columnSpacing +
+                            '\n' + texts.feedCount + '\n' + texts.feedLength + '\n' +
+                            texts.closureCompensation + '\n' + std::to_string(texts.portSelection) +
+                            '\n' + std::to_string(int(m_dialog.pathOrder()));
+    if (key == m_estimateKey)
+        return m_estimate;
+    m_estimateKey = key;
+    m_estimate.reset();
+    const JobBuild build = buildJob(OutputChoice::ToMachine, texts, MOTRASK_ANCHOR_STORED, {});
+    if (build)
+        m_estimate = estimateJobTime(build.job(), motion(build.job().record.port));
+    return m_estimate;
+}
+
+std::optional<JobTimeEstimate> EngraveOutputMachine::estimateWithArray(int32_t rows,
+                                                                       int32_t columns,
+                                                                       int32_t rowSpacingMm,
+                                                                       int32_t columnSpacingMm) {
+    if (m_dialog.processing() || !m_dialog.document().outputJob().layers.head())
+        return std::nullopt;
+    OutputDialogTexts texts = dialogTexts(m_dialog);
+    texts.rows = std::to_string(rows);
+    texts.columns = std::to_string(columns);
+    texts.rowSpacing = std::to_string(rowSpacingMm);
+    texts.columnSpacing = std::to_string(columnSpacingMm);
+    texts.feedLength = feedLengthText(texts.rows, texts.rowSpacing);
+    const JobBuild build = buildJob(OutputChoice::ToMachine, texts, MOTRASK_ANCHOR_STORED, {});
+    if (!build)
+        return std::nullopt;
+    return estimateJobTime(build.job(), motion(build.job().record.port));
+}
+
+QString EngraveOutputMachine::estimateText() {
+    return estimateText(estimate());
+}
+
+QString EngraveOutputMachine::estimateText(const std::optional<JobTimeEstimate>& estimate) const {
+    QString text = QStringLiteral("预计用时: ") +
+                   (estimate ? durationText(estimate->seconds()) : QStringLiteral("—"));
+    if (m_lastMachineSeconds)
+        text += QStringLiteral("  (上次输出机器用时 %1)").arg(durationText(*m_lastMachineSeconds));
+    return text;
+}
+
+QString EngraveOutputMachine::timeLeftText() const {
+    if (!m_outputRunning)
+        return {};
+    double left = 0.0;
+    if (const std::optional<int64_t> reported = m_progress.secondsLeft())
+        left = static_cast<double>(*reported);
+    else if (m_outputEstimate)
+        left = m_outputEstimate->secondsLeft(m_progress.done(), m_progress.total());
+    else
+        return {};
+    return QStringLiteral("剩余 %1").arg(durationText(left));
 }
 
 QString EngraveOutputMachine::stopQuestion() {

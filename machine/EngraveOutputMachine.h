@@ -5,6 +5,8 @@
 #include "DriverLibrary.h"
 #include "FileJob.h"
 #include "FrameTrace.h"
+#include "JobTimeEstimate.h"
+#include "MachineJob.h"
 #include "OutputDialog.h"
 #include "OutputProgress.h"
 #include "OutputStart.h"
@@ -15,14 +17,21 @@
 #include <QString>
 
 #include <optional>
+#include <string>
 
 namespace brenvox {
 
 // Lives as long as the engraving output dialog's window and works on its logic. Ownership: the
 // control record, the job record and the file job are this object's; the job's ring is the
 // document's output ring, borrowed for the length of one QX_DataProcess call.
+//
+// It also says how long the job will take on the machine (JobTimeEstimate.h) and, while an
+// output runs, how long it still needs.
 class EngraveOutputMachine {
 public:
+    // The label of the estimate, a control of our own beside the status text.
+    static constexpr int estimateId = 1400;
+
     explicit EngraveOutputMachine(EngraveOutputDialog& dialog);
     ~EngraveOutputMachine();
     EngraveOutputMachine(const EngraveOutputMachine&) = delete;
@@ -51,6 +60,27 @@ public:
     // Closing: QX_StopNow and the library released when it was loaded; the file job freed.
     void close();
 
+    // The estimate of the job "开始输出" would send to the machine now: the last run's output
+    // ring with the dialog's layout texts and path order, timed with the motion the library
+    // gives for the chosen port (our library's defaults from one that does not say). None
+    // while a run is processing or without an output ring. Kept until what it depends on
+    // changes.
+    const std::optional<JobTimeEstimate>& estimate();
+    // The same job with the array of the preview: its rows, columns and spacings, and the feed
+    // length its "确定" would set (row spacing x rows).
+    std::optional<JobTimeEstimate> estimateWithArray(int32_t rows, int32_t columns,
+                                                     int32_t rowSpacingMm, int32_t columnSpacingMm);
+    // The label: "预计用时: 2分05秒", followed by the machine time of the last output when the
+    // library reported one; "预计用时: —" without an estimate.
+    QString estimateText();
+    QString estimateText(const std::optional<JobTimeEstimate>& estimate) const;
+    // While an output runs: "剩余 1分05秒", from the seconds left the library reports, or else
+    // from the estimate of the job sent and the units reported done; empty otherwise (and for
+    // an output from a file, whose moves the program does not read, until the library says).
+    QString timeLeftText() const;
+    // The machine time of the last output, when the library reported it.
+    std::optional<double> lastMachineSeconds() const { return m_lastMachineSeconds; }
+
     // The question asked before closing stops an output that is still running.
     static QString stopQuestion();
     // The status after a failed output.
@@ -60,6 +90,11 @@ public:
     const DriverControl& control() const { return m_control; }
 
 private:
+    // The job as "开始输出" builds it for the output dialog's choice, from these layout texts.
+    JobBuild buildJob(OutputChoice choice, const OutputDialogTexts& texts, int32_t anchorMode,
+                      const std::string& outFile) const;
+    const MachineMotion& motion(int32_t port);
+
     EngraveOutputDialog& m_dialog;
     DriverLibrary m_library;
     DriverControl m_control{};
@@ -67,6 +102,15 @@ private:
     std::optional<FileJob> m_fileJob;
     OutputProgress m_progress;
     bool m_outputRunning = false;
+    // The motion of the library for a port, asked once per port until the next output.
+    std::optional<MachineMotion> m_motion;
+    int32_t m_motionPort = 0;
+    // The estimate and what it was made from.
+    std::optional<JobTimeEstimate> m_estimate;
+    std::string m_estimateKey;
+    // The job of the running output, for its time left.
+    std::optional<JobTimeEstimate> m_outputEstimate;
+    std::optional<double> m_lastMachineSeconds;
 };
 
 } // namespace brenvox

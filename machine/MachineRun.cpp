@@ -61,9 +61,12 @@ MachineRunResult runMachineJob(MachineJob& job, const InterfaceSettings& setting
         result.status = MachineRunStatus::NothingSent;
         return result;
     }
+    result.motion = library.motionSettings(job.record.port);
     result.progress = watch.wait();
     if (result.progress.finishCode() != 0)
         result.failure = library.jobFailure();
+    else
+        result.machineSeconds = library.machineSeconds();
     library.release(DriverLibrary::StopFirst::Yes);
     result.status = result.progress.finishCode() == 0 ? MachineRunStatus::Completed
                                                       : MachineRunStatus::NotCompleted;

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QEventLoop;
@@ -63,6 +64,10 @@ struct MachineRunResult {
     // NotCompleted: why, as the library says it (which file or device, what went wrong); empty
     // when the library gives no reason.
     std::string failure;
+    // The machine time of a completed job on a machine that reports it (our simulated one).
+    std::optional<double> machineSeconds;
+    // What jobs on the job's port run with, from a library that says; for a time estimate.
+    std::optional<MotraskMotion> motion;
 };
 
 // The sequence of a caller that does one job: loads the driver library (the output dialog's

@@ -13,6 +13,7 @@ void OutputProgress::apply(int64_t first, int64_t second) {
         m_total = second;
         break;
     case 2:
+        m_done = second;
         if (m_total > 0) {
             // In doubles: second x 100 may exceed 64 bits.
             const double percent = static_cast<double>(second) * 100.0 / m_total;
@@ -21,9 +22,9 @@ void OutputProgress::apply(int64_t first, int64_t second) {
         break;
     case 4:
         if (!m_finished) {
-            m_timeLeft = std::max<int64_t>(second, 0);
+            m_secondsLeft = std::max<int64_t>(second, 0);
             m_status =
-                QStringLiteral("剩余 ") + QString::number(m_timeLeft) + interfaceText(14, 15);
+                QStringLiteral("剩余 ") + QString::number(*m_secondsLeft) + interfaceText(14, 15);
         }
         break;
     case 0:

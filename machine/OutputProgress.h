@@ -26,8 +26,10 @@ public:
 
     int bar() const { return m_bar; }
     int64_t total() const { return m_total; }
-    // The seconds left that the library reported last; -1 before any.
-    int64_t timeLeft() const { return m_timeLeft; }
+    // The units the library last reported done.
+    int64_t done() const { return m_done; }
+    // The seconds left the library last reported, if it reports them.
+    std::optional<int64_t> secondsLeft() const { return m_secondsLeft; }
     const QString& status() const { return m_status; }
     bool finished() const { return m_finished; }
     // The second parameter of the finishing message: 0 when the library ran the job; our
@@ -37,7 +39,8 @@ public:
 private:
     int m_bar = 0;
     int64_t m_total = 0;
-    int64_t m_timeLeft = -1;
+    int64_t m_done = 0;
+    std::optional<int64_t> m_secondsLeft;
     QString m_status;
     bool m_finished = false;
     int64_t m_finishCode = 0;

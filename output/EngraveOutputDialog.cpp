@@ -251,6 +251,7 @@ void EngraveOutputDialog::finishProcessing() {
         return;
     m_worker.join();
     m_messages.reset(); // shows what the run held back
+    ++m_outputGeneration;
     m_result = std::exchange(m_running, ProcessingResult{});
     m_previewPen = m_result->previewPen;
     enableAfterRun();
@@ -291,6 +292,7 @@ void EngraveOutputDialog::stopProcessing() {
     m_stop->requestStop();
     m_worker.join();
     m_messages.reset();
+    ++m_outputGeneration;
     m_running = ProcessingResult{};
     enableAfterRun();
 }
@@ -364,6 +366,7 @@ bool EngraveOutputDialog::prepareTrajectoryEditing() {
     if (processing())
         return false;
     m_document.outputJob().layers = LayerRing();
+    ++m_outputGeneration;
     m_status.clear();
     return m_document.kind() == DocumentKind::Vector &&
            m_document.workingDrawing().workingLayers() != nullptr;

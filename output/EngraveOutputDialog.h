@@ -165,6 +165,10 @@ public:
     bool processing() const { return m_worker.joinable(); }
     // The last finished run's result.
     const std::optional<ProcessingResult>& result() const { return m_result; }
+    // Counts the changes of the document's output ring by this dialog (a run finished or
+    // stopped, the ring freed for the trajectory editor), so that what was derived from the
+    // ring knows when it is stale.
+    uint64_t outputGeneration() const { return m_outputGeneration; }
 
     // Exit while a run goes: asks it to stop and waits for it. The run puts the ring it moved
     // aside back itself, exactly once; nothing here frees or restores a ring.
@@ -219,6 +223,7 @@ private:
     int32_t m_previewPen = previewNoPen;
     std::vector<KeptPicture> m_pictures;
     bool m_open = false;
+    uint64_t m_outputGeneration = 0;
 
     // The run: written by the worker only between start and join.
     std::unique_ptr<InterfaceThreadMessages> m_messages;

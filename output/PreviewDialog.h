@@ -55,6 +55,9 @@ public:
     static constexpr int columnsLabelId = 1274;
     static constexpr int rowSpacingLabelId = 1275;
     static constexpr int columnSpacingLabelId = 1276;
+    // A label of our own under the buttons: how long the array would take on the machine (the
+    // window shows what the engraving output dialog's machine side estimates).
+    static constexpr int estimateId = 1401;
 
     explicit PreviewDialog(PreviewInputs inputs);
 

@@ -6,6 +6,7 @@
 #include "ProcessCommand.h"
 
 #include "document/BrenvoxDoc.h"
+#include "machine/JobTimeEstimate.h"
 #include "machine/MachineJob.h"
 #include "machine/MachineRun.h"
 #include "output/ProcessingRun.h"
@@ -121,9 +122,11 @@ std::unique_ptr<QCoreApplication> ensureApplication() {
     return application;
 }
 
-// Prints the progress at the end. A job the library did not complete prints no progress (no
-// "完成" at 100), only why it failed.
-ExitStatus reportProgress(const MachineRunResult& run, const std::string& file) {
+// Prints the progress at the end, with the estimate of the job's machine time when there is
+// one and the machine time the library reports. A job the library did not complete prints no
+// progress (no "完成" at 100), only why it failed.
+ExitStatus reportProgress(const MachineRunResult& run, const std::string& file,
+                          std::optional<double> estimateSeconds = std::nullopt) {
     if (run.status != MachineRunStatus::Completed) {
         std::fprintf(stderr, "brenvox-cli: the driver library did not complete the job: %s\n",
                      run.failure.empty() ? "no reason given" : run.failure.c_str());
@@ -138,6 +141,10 @@ ExitStatus reportProgress(const MachineRunResult& run, const std::string& file) 
     json.field("total", progress.total());
     json.field("progress", int64_t{progress.bar()});
     json.field("status", progress.status().toStdString());
+    if (estimateSeconds)
+        json.field("estimateSeconds", *estimateSeconds);
+    if (run.machineSeconds)
+        json.field("machineSeconds", *run.machineSeconds);
     json.endObject();
     json.newline();
     return writeStandardOutput(json.text()) ? ExitStatus::Success : ExitStatus::Failed;
@@ -228,7 +235,9 @@ ExitStatus runProcessToOut(std::span<const std::string> arguments, std::string& 
     if (run.status == MachineRunStatus::LibraryMissing ||
         run.status == MachineRunStatus::NothingSent)
         return ExitStatus::Failed;
-    return reportProgress(run, *flags.out);
+    const JobTimeEstimate estimate =
+        estimateJobTime(build.job(), run.motion ? machineMotionOf(*run.motion) : MachineMotion());
+    return reportProgress(run, *flags.out, estimate.seconds());
 }
 
 ExitStatus runSend(std::span<const std::string> arguments, std::string& error) {
@@ -252,15 +261,16 @@ ExitStatus runSend(std::span<const std::string> arguments, std::string& error) {
     // The progress as it comes, on standard error (standard output keeps the JSON at the end):
     // a line whenever the bar or the time left the machine reports changes.
     int shownBar = -1;
-    int64_t shownLeft = -1;
+    std::optional<int64_t> shownLeft;
     const auto show = [&](const OutputProgress& progress) {
-        if (progress.finished() || (progress.bar() == shownBar && progress.timeLeft() == shownLeft))
+        if (progress.finished() ||
+            (progress.bar() == shownBar && progress.secondsLeft() == shownLeft))
             return;
         shownBar = progress.bar();
-        shownLeft = progress.timeLeft();
-        if (shownLeft >= 0)
+        shownLeft = progress.secondsLeft();
+        if (shownLeft)
             std::fprintf(stderr, "brenvox-cli: sent %d%%, %lld s left\n", shownBar,
-                         static_cast<long long>(shownLeft));
+                         static_cast<long long>(*shownLeft));
         else
             std::fprintf(stderr, "brenvox-cli: sent %d%%\n", shownBar);
     };

@@ -23,11 +23,14 @@ ExitStatus runProcessVerb(std::span<const std::string> arguments, std::string& e
 // "开始输出" into a file: the job filled from the layout flags, target 2, the anchor mode of
 // "当前点为定位点" (--anchor-current, else InterfaceMsg's anchorAtCurrentPoint), handed to the
 // driver library; waits for the library to finish and prints {"file", "total", "progress",
-// "status"}. Fails when the drawing gives no output or the library does not complete the job.
+// "status", "estimateSeconds"}, the last the estimated machine time of the job when it runs on
+// the machine (JobTimeEstimate.h). Fails when the drawing gives no output or the library does
+// not complete the job.
 ExitStatus runProcessToOut(std::span<const std::string> arguments, std::string& error);
 
 // `send OUT.out [--port N]`: the file job of the .out file to the driver library (sending from a
-// file); waits for the library to finish and prints the progress as process does.
+// file); waits for the library to finish and prints the progress as process does, with
+// "machineSeconds", the machine time the simulated machine took, instead of the estimate.
 ExitStatus runSend(std::span<const std::string> arguments, std::string& error);
 
 // `frame FILE [open flags] [layout flags]`: the frame trace of the drawing's job (its size as the

@@ -64,6 +64,7 @@ EngraveOutputWindow::EngraveOutputWindow(EngraveOutputDialog& dialog, EngraveOut
             m_dialog.setEditText(id, text);
             if (id == D::rowsId || id == D::rowSpacingId)
                 setControlText(D::feedLengthId, m_dialog.editText(D::feedLengthId));
+            showEstimate();
         });
     }
     layout->addLayout(edits);
@@ -75,8 +76,10 @@ EngraveOutputWindow::EngraveOutputWindow(EngraveOutputDialog& dialog, EngraveOut
     options->addWidget(mirror);
     auto* closureGroup = named(new QGroupBox(this), D::closureGroupId);
     auto* closure = named(new QLineEdit(closureGroup), D::closureId);
-    QObject::connect(closure, &QLineEdit::textEdited, this,
-                     [this](const QString& text) { m_dialog.setEditText(D::closureId, text); });
+    QObject::connect(closure, &QLineEdit::textEdited, this, [this](const QString& text) {
+        m_dialog.setEditText(D::closureId, text);
+        showEstimate();
+    });
     (new QHBoxLayout(closureGroup))->addWidget(closure);
     options->addWidget(closureGroup);
     layout->addLayout(options);
@@ -92,8 +95,10 @@ EngraveOutputWindow::EngraveOutputWindow(EngraveOutputDialog& dialog, EngraveOut
         orders->addButton(radio, int(order));
         orderRow->addWidget(radio);
     }
-    QObject::connect(orders, &QButtonGroup::idClicked, this,
-                     [this](int order) { m_dialog.setPathOrder(PathOrder(order)); });
+    QObject::connect(orders, &QButtonGroup::idClicked, this, [this](int order) {
+        m_dialog.setPathOrder(PathOrder(order));
+        showEstimate();
+    });
     layout->addLayout(orderRow);
 
     // What to output.
@@ -130,13 +135,17 @@ EngraveOutputWindow::EngraveOutputWindow(EngraveOutputDialog& dialog, EngraveOut
     auto* port = named(new QComboBox(this), D::portId);
     for (int i = 0; i < 8; ++i)
         port->addItem(D::portText(i));
-    QObject::connect(port, &QComboBox::activated, this,
-                     [this](int index) { m_dialog.setPortSelection(index); });
+    QObject::connect(port, &QComboBox::activated, this, [this](int index) {
+        m_dialog.setPortSelection(index);
+        showEstimate();
+    });
     progressRow->addWidget(port);
     layout->addLayout(progressRow);
     auto* status = named(new QLabel(this), D::statusId);
     status->setMinimumWidth(200);
     layout->addWidget(status);
+    // How long the job will take on the machine.
+    layout->addWidget(named(new QLabel(this), EngraveOutputMachine::estimateId));
 
     auto* buttons = new QHBoxLayout;
     for (const int id : {D::processId, D::startOutputId, D::previewId, D::trajectoryId, D::exitId})
@@ -201,6 +210,15 @@ void EngraveOutputWindow::showState() {
     }
     control<QProgressBar>(D::progressId)->setValue(m_dialog.progress());
     setControlText(D::statusId, m_dialog.status());
+    showEstimate();
+}
+
+void EngraveOutputWindow::showEstimate() {
+    setControlText(EngraveOutputMachine::estimateId, m_machine.estimateText());
+    // While an output runs the bar also says how long it still needs.
+    const QString left = m_machine.timeLeftText();
+    control<QProgressBar>(D::progressId)
+        ->setFormat(left.isEmpty() ? QStringLiteral("%p%") : QStringLiteral("%p%  ") + left);
 }
 
 void EngraveOutputWindow::onMessage(const platform::WindowMessage& message) {
@@ -240,12 +258,18 @@ void EngraveOutputWindow::preview() {
     if (m_dialog.processing())
         return;
     PreviewDialog preview(m_dialog.previewInputs());
-    PreviewWindow window(preview, this);
+    PreviewWindow window(
+        preview, this,
+        [this](int32_t rows, int32_t columns, int32_t rowSpacing, int32_t columnSpacing) {
+            return m_machine.estimateText(
+                m_machine.estimateWithArray(rows, columns, rowSpacing, columnSpacing));
+        });
     if (window.runModal() == platform::DialogResult::Ok) {
         m_dialog.takePreviewResult(preview.rows(), preview.columns(), preview.rowSpacingMm(),
                                    preview.columnSpacingMm());
         for (const int id : editIds)
             setControlText(id, m_dialog.editText(id));
+        showEstimate();
     }
 }
 

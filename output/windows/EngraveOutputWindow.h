@@ -36,6 +36,8 @@ protected:
 
 private:
     void showState();
+    // The estimate label and the time left in the progress bar.
+    void showEstimate();
     void onMessage(const platform::WindowMessage& message);
     void process();
     void startOutput();

@@ -24,9 +24,10 @@ constexpr int labelIds[] = {D::sheetWidthLabelId, D::sheetHeightLabelId,  D::sta
 
 } // namespace
 
-PreviewWindow::PreviewWindow(PreviewDialog& dialog, QWidget* parent)
+PreviewWindow::PreviewWindow(PreviewDialog& dialog, QWidget* parent, EstimateText estimate)
     : platform::DialogBase(D::dialogId, parent)
-    , m_dialog(dialog) {
+    , m_dialog(dialog)
+    , m_estimate(std::move(estimate)) {
     auto* layout = new QHBoxLayout(this);
     m_area = new PaintArea([this](QImage& image) { m_dialog.paint(image, image.rect()); }, this);
     m_area->setObjectName(QString::number(D::areaId));
@@ -52,11 +53,16 @@ PreviewWindow::PreviewWindow(PreviewDialog& dialog, QWidget* parent)
         button->setObjectName(QString::number(id));
         side->addWidget(button);
     }
+    auto* estimateLabel = new QLabel(this);
+    estimateLabel->setObjectName(QString::number(D::estimateId));
+    estimateLabel->setWordWrap(true);
+    side->addWidget(estimateLabel);
     side->addStretch();
     layout->addLayout(side);
     QObject::connect(control<QPushButton>(D::inputId), &QPushButton::clicked, this, [this] {
         m_dialog.input();
         m_area->update();
+        showEstimate();
     });
     connectStandardButtons();
 }
@@ -74,6 +80,14 @@ void PreviewWindow::onInitDialog() {
         setControlText(id, m_dialog.controlText(id));
     for (const int id : editIds)
         setControlText(id, m_dialog.editText(id));
+    showEstimate();
+}
+
+void PreviewWindow::showEstimate() {
+    if (m_estimate)
+        setControlText(D::estimateId,
+                       m_estimate(m_dialog.rows(), m_dialog.columns(), m_dialog.rowSpacingMm(),
+                                  m_dialog.columnSpacingMm()));
 }
 
 bool PreviewWindow::onOk() {

@@ -4,13 +4,25 @@
 #include "output/PreviewDialog.h"
 #include "platform/ui/DialogBase.h"
 
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
 namespace brenvox {
 
 class PaintArea;
 
 class PreviewWindow : public platform::DialogBase {
 public:
-    explicit PreviewWindow(PreviewDialog& dialog, QWidget* parent = nullptr);
+    // The estimate's text for an array of rows and columns with their spacings in mm.
+    using EstimateText = std::function<QString(int32_t rows, int32_t columns, int32_t rowSpacingMm,
+                                               int32_t columnSpacingMm)>;
+
+    // `estimate`, when given, fills the estimate label (1401) as the preview opens and at each
+    // "输入".
+    explicit PreviewWindow(PreviewDialog& dialog, QWidget* parent = nullptr,
+                           EstimateText estimate = {});
 
     // The drawing area as the logic lays it out.
     QRect drawingArea() const;
@@ -21,7 +33,10 @@ protected:
     void onCancel() override;
 
 private:
+    void showEstimate();
+
     PreviewDialog& m_dialog;
+    EstimateText m_estimate;
     PaintArea* m_area = nullptr;
 };
 

@@ -75,9 +75,23 @@ std::string configurationPath() {
            "/Motrask.conf";
 }
 
+MotionLimits Configuration::motionLimits() const {
+    MotionLimits limits;
+    for (int i = 0; i < MotionLimits::axisCount; ++i) {
+        limits.maxRateMmPerS[i] = travelSpeedMmPerS;
+        limits.accelerationMmPerS2[i] = accelerationMmPerS2[i];
+    }
+    limits.junctionDeviationMm = junctionDeviationMm;
+    limits.plannerBlocks = plannerBlocks;
+    return limits;
+}
+
 void applyConfigurationText(const std::string& text, Configuration& configuration) {
     std::istringstream lines(text);
     std::string line;
+    // `acceleration` gives the axes that no line of their own names.
+    double allAxesAcceleration = 0.0;
+    bool axisAcceleration[3] = {false, false, false};
     while (std::getline(lines, line)) {
         if (const auto hash = line.find('#'); hash != std::string::npos)
             line.erase(hash);
@@ -137,12 +151,33 @@ void applyConfigurationText(const std::string& text, Configuration& configuratio
                 if (readInteger(trimmed(value.substr(space)), baud) && baud > 0)
                     port.baud = baud;
             }
+        } else if (key == "acceleration") {
+            readPositive(value, allAxesAcceleration);
+        } else if (key == "accelerationX" || key == "accelerationY" || key == "accelerationFeed") {
+            const int axis = key == "accelerationX" ? 0 : key == "accelerationY" ? 1 : 2;
+            double parsed = 0.0;
+            readPositive(value, parsed);
+            if (parsed > 0.0) {
+                c.accelerationMmPerS2[axis] = parsed;
+                axisAcceleration[axis] = true;
+            }
+        } else if (key == "junctionDeviation") {
+            double parsed = 0.0;
+            if (readDouble(value, parsed) && parsed >= 0.0)
+                c.junctionDeviationMm = parsed;
+        } else if (key == "plannerBlocks") {
+            int32_t parsed = 0;
+            if (readInteger(value, parsed) && parsed >= 1 && parsed <= 1024)
+                c.plannerBlocks = parsed;
         } else if (key == "maxUnits") {
             int64_t parsed = 0;
             if (readInteger(value, parsed) && parsed > 0)
                 c.maxUnits = parsed;
         }
     }
+    for (int axis = 0; axis < 3; ++axis)
+        if (allAxesAcceleration > 0.0 && !axisAcceleration[axis])
+            configuration.accelerationMmPerS2[axis] = allAxesAcceleration;
     if (configuration.defaultMaxPower < configuration.defaultMinPower)
         configuration.defaultMaxPower = configuration.defaultMinPower;
 }

@@ -1,6 +1,8 @@
 // The library's settings: a plain-text file beside the library and two environment variables.
 #pragma once
 
+#include "MachineTime.h"
+
 #include <cstdint>
 #include <string>
 
@@ -23,6 +25,14 @@ struct Configuration {
     bool mirrorY = false;           // the machine's Y axis runs downwards
     int64_t maxUnits = 50'000'000;  // larger jobs are refused
     std::string feedAxis = "Y";     // the axis the material feeder is wired to: X, Y, Z or A
+    // The motion of the simulated machine, for the machine time of its jobs: each axis's
+    // acceleration (X, Y and the feed axis; `acceleration` sets all three, `accelerationX`,
+    // `accelerationY` and `accelerationFeed` one each, whatever their order), the junction
+    // deviation of corners and the blocks its planner looks ahead. `travelSpeed` is each axis's
+    // maximum rate.
+    double accelerationMmPerS2[3] = {1000.0, 1000.0, 1000.0};
+    double junctionDeviationMm = 0.01;
+    int32_t plannerBlocks = 15;
 
     // A GRBL 1.1 controller on a serial device, per port number 1 to 8 (COM1 to COM8); a port
     // without a device drives the simulated machine.
@@ -34,6 +44,9 @@ struct Configuration {
     bool requireLaserMode = true; // refuse jobs when the controller's $32 is 0
     double connectTimeoutS = 5.0; // waiting for the controller's banner after a reset
     int32_t receiveBuffer = 127;  // bytes of unanswered lines the controller's buffer holds
+
+    // The limits the machine time of a simulated job is computed with.
+    MotionLimits motionLimits() const;
 
     // The serial setting of a port number, or null when it has no device (or is out of range).
     const SerialPortSetting* serialPort(int32_t port) const {

@@ -249,6 +249,29 @@ MOTRASK_EXPORT void MotraskConnectHost(const MotraskHost* host);
  * operations (axis moves, frame traces, machine points). */
 MOTRASK_EXPORT void MotraskSetStateWindow(uint32_t window);
 
+/* The motion of the machine, for callers that estimate how long a job will take. */
+typedef struct MotraskMotion {
+    double travelSpeed;       /* mm/s: travels, and the most any axis moves */
+    double defaultSpeed;      /* mm/s for layers with speed 0 */
+    double defaultDotTime;    /* ms for dots without a dot time */
+    double acceleration[3];   /* mm/s^2 of X, Y and the feed axis */
+    double junctionDeviation; /* mm: how far a corner taken at speed may deviate */
+    int32_t plannerBlocks;    /* moves the planner looks ahead */
+    int32_t reserved;         /* 0 */
+} MotraskMotion;
+
+/* Fills `motion` with what jobs on `port` run with: the configuration's speeds, dot time,
+ * accelerations, junction deviation and planner look-ahead (for a port with a serial controller
+ * the configuration's values too, not the controller's own settings). Returns 0 for a null
+ * `motion`. */
+MOTRASK_EXPORT int32_t MotraskMotionSettings(int32_t port, MotraskMotion* motion);
+/* The machine time in seconds of the last job the simulated machine ran (a stopped job: up to
+ * the stop), computed from its moves as a controller with the configured motion would take for
+ * them. Returns 1 and sets `seconds`; 0 when the last job did not run on the simulated machine
+ * (it was written to a file, ran on a serial controller or was refused) or none ran yet. Valid
+ * once the finishing message was posted. */
+MOTRASK_EXPORT int32_t MotraskMachineTime(double* seconds);
+
 /* The function types, for callers that look the functions up by name. */
 typedef int32_t (*QX_DataProcessFunction)(DriverControl*, void*);
 typedef int32_t (*QX_WriteDataFunction)(int32_t, const uint8_t*, int32_t);
@@ -262,6 +285,8 @@ typedef int32_t (*QX_GetDataStatusFunction)(void);
 typedef void (*MotraskConnectHostFunction)(const MotraskHost*);
 typedef int32_t (*MotraskJobFailureFunction)(char*, int32_t);
 typedef void (*MotraskSetStateWindowFunction)(uint32_t);
+typedef int32_t (*MotraskMotionSettingsFunction)(int32_t, MotraskMotion*);
+typedef int32_t (*MotraskMachineTimeFunction)(double*);
 
 #ifdef __cplusplus
 } /* extern "C" */
@@ -342,6 +367,10 @@ MOTRASK_ASSERT(sizeof(MachinePointRecord) == 56);
 MOTRASK_ASSERT(offsetof(MachinePointRecord, number) == 4);
 MOTRASK_ASSERT(offsetof(MachinePointRecord, coordinates) == 8);
 MOTRASK_ASSERT(sizeof(MachinePointTable) == 560);
+
+MOTRASK_ASSERT(sizeof(MotraskMotion) == 64);
+MOTRASK_ASSERT(offsetof(MotraskMotion, acceleration) == 24);
+MOTRASK_ASSERT(offsetof(MotraskMotion, plannerBlocks) == 56);
 
 #undef MOTRASK_ASSERT
 

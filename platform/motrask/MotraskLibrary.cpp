@@ -59,6 +59,14 @@ public:
         const std::lock_guard lock(m_failureMutex);
         m_failure = std::move(text);
     }
+    std::optional<double> machineSeconds() const {
+        const std::lock_guard lock(m_failureMutex);
+        return m_machineSeconds;
+    }
+    void setMachineSeconds(std::optional<double> seconds) {
+        const std::lock_guard lock(m_failureMutex);
+        m_machineSeconds = seconds;
+    }
     void stopAndWait() {
         requests.stop = true;
         if (m_worker.joinable())
@@ -82,7 +90,8 @@ private:
     std::thread m_worker;
     std::atomic<bool> m_running{false};
     mutable std::mutex m_failureMutex;
-    std::string m_failure; // why the last job did not complete
+    std::string m_failure;                  // why the last job did not complete
+    std::optional<double> m_machineSeconds; // of the last job on the simulated machine
 };
 
 Library& library() {
@@ -94,6 +103,7 @@ void Library::startJob(MachinePlan plan, std::unique_ptr<JobSink> sink, uint32_t
                        uint32_t message, std::string refusal) {
     waitForJob();
     setFailure({});
+    setMachineSeconds(std::nullopt);
     requests.hold = false;
     m_running = true;
     m_worker = std::thread([this, plan = std::move(plan), sink = std::move(sink), window, message,
@@ -135,6 +145,8 @@ void Library::startJob(MachinePlan plan, std::unique_ptr<JobSink> sink, uint32_t
                                         : std::function<void(int64_t)>(progress));
         if (ran && serial)
             progress(total);
+        if (!sink)
+            setMachineSeconds(machine.lastJobSeconds());
         if (!ran) {
             const std::string why = target.failure();
             setFailure(!why.empty()           ? why
@@ -477,6 +489,41 @@ MOTRASK_EXPORT int32_t MotraskJobFailure(char* text, int32_t capacity) {
         text[count] = '\0';
     }
     return static_cast<int32_t>(std::min<std::size_t>(failure.size(), INT32_MAX));
+}
+
+MOTRASK_EXPORT int32_t MotraskMotionSettings(int32_t port, MotraskMotion* motion) {
+    Library& lib = library();
+    const std::lock_guard lock(lib.calls);
+    const Configuration configuration = readConfiguration();
+    appendToLog(configuration.logPath, CallLine("MotraskMotionSettings")
+                                           .add("port", int64_t{port})
+                                           .add("motion", motion ? "set" : "null"));
+    if (!motion)
+        return 0;
+    std::memset(motion, 0, sizeof *motion);
+    motion->travelSpeed = configuration.travelSpeedMmPerS;
+    motion->defaultSpeed = configuration.defaultSpeedMmPerS;
+    motion->defaultDotTime = configuration.defaultDotTimeMs;
+    for (int axis = 0; axis < 3; ++axis)
+        motion->acceleration[axis] = configuration.accelerationMmPerS2[axis];
+    motion->junctionDeviation = configuration.junctionDeviationMm;
+    motion->plannerBlocks = configuration.plannerBlocks;
+    return 1;
+}
+
+MOTRASK_EXPORT int32_t MotraskMachineTime(double* seconds) {
+    Library& lib = library();
+    const std::optional<double> time = lib.machineSeconds();
+    CallLine line("MotraskMachineTime");
+    if (time)
+        line.add("seconds", *time);
+    else
+        line.add("seconds", "none");
+    appendToLog(readConfiguration().logPath, line);
+    if (!time || !seconds)
+        return 0;
+    *seconds = *time;
+    return 1;
 }
 
 MOTRASK_EXPORT void MotraskConnectHost(const MotraskHost* host) {

@@ -12,6 +12,7 @@ void SimulatedMachine::configure(const Configuration& configuration) {
     m_picturePath = configuration.picturePath;
     m_pictureScale = configuration.pictureScalePxPerMm;
     m_picture.clear();
+    m_limits = configuration.motionLimits();
 }
 
 bool SimulatedMachine::beginJob(AnchorChoice anchor) {
@@ -24,6 +25,7 @@ bool SimulatedMachine::beginJob(AnchorChoice anchor) {
         m_originX = m_positions[0];
         m_originY = m_positions[1];
     }
+    m_clock = MachineClock(m_limits);
     return true;
 }
 
@@ -42,23 +44,35 @@ void SimulatedMachine::moveTo(double x, double y, double power) {
 }
 
 void SimulatedMachine::travel(double x, double y) {
+    m_clock.move(m_originX + x - m_positions[0], m_originY + y - m_positions[1], 0.0, 0.0);
     moveTo(m_originX + x, m_originY + y, 0.0);
 }
 
-void SimulatedMachine::cut(double x, double y, double power, double) {
+void SimulatedMachine::cut(double x, double y, double power, double speedMmPerS) {
+    m_clock.move(m_originX + x - m_positions[0], m_originY + y - m_positions[1], 0.0, speedMmPerS);
     moveTo(m_originX + x, m_originY + y, power);
 }
 
-void SimulatedMachine::dot(double x, double y, double power, double) {
+void SimulatedMachine::dot(double x, double y, double power, double timeMs) {
+    m_clock.move(m_originX + x - m_positions[0], m_originY + y - m_positions[1], 0.0, 0.0);
+    m_clock.dwell(timeMs / 1000.0);
     moveTo(m_originX + x, m_originY + y, 0.0);
     moveTo(m_originX + x, m_originY + y, power);
 }
 
 void SimulatedMachine::feed(double lengthMm) {
+    m_clock.move(0.0, 0.0, lengthMm, 0.0);
     m_positions[6] += lengthMm;
 }
 
-bool SimulatedMachine::endJob(bool) {
+bool SimulatedMachine::endJob(bool stopped) {
+    // Back to the anchor with the laser off, as a controller running the job's .out file goes:
+    // turning the laser off (M5) first stops the machine.
+    if (!stopped) {
+        m_clock.stop();
+        travel(0.0, 0.0);
+    }
+    m_lastJobSeconds = m_clock.finish();
     writePicture();
     return true;
 }

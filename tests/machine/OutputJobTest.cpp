@@ -229,8 +229,17 @@ TEST(OutputProgress, MessagesMoveTheBarAndTheStatus) {
     EXPECT_EQ(progress.bar(), 25);
     progress.apply(2, INT64_MAX); // beyond the total
     EXPECT_EQ(progress.bar(), 100);
+    EXPECT_EQ(progress.done(), INT64_MAX);
     progress.apply(7, 1);
     EXPECT_FALSE(progress.finished());
+    // The seconds left of a serial controller: kept for the time left, the bar stays.
+    EXPECT_FALSE(progress.secondsLeft());
+    progress.apply(4, 95);
+    EXPECT_EQ(progress.secondsLeft(), 95);
+    progress.apply(4, -3);
+    EXPECT_EQ(progress.secondsLeft(), 0);
+    EXPECT_EQ(progress.bar(), 100);
+    EXPECT_EQ(progress.status(), QString::fromUtf8("剩余 0秒"));
     progress.apply(0, 0);
     EXPECT_TRUE(progress.finished());
     EXPECT_EQ(progress.bar(), 100);

@@ -3,6 +3,7 @@
 // log as the witness of what reached the machine.
 #include "output/windows/EngraveOutputWindow.h"
 
+#include "machine/JobTimeEstimate.h"
 #include "machine/windows/OutputWindow.h"
 #include "output/PreviewDialog.h"
 #include "output/TrajectoryEditor.h"
@@ -129,6 +130,7 @@ protected:
     void run(const std::function<void(QWidget&)>& steps) {
         D dialog(m_document, m_view->drawing().params());
         EngraveOutputMachine machine(dialog);
+        m_machine = &machine;
         EngraveOutputWindow window(dialog, machine, m_view->drawing().layers().head(),
                                    [this] { m_document.SetModifiedFlag(true); });
         bool ran = false;
@@ -140,6 +142,7 @@ protected:
                 static_cast<QDialog&>(modal).done(0);
         });
         window.runModal();
+        m_machine = nullptr;
         EXPECT_TRUE(ran);
     }
 
@@ -167,6 +170,7 @@ protected:
 
     std::filesystem::path m_folder;
     std::string m_log;
+    EngraveOutputMachine* m_machine = nullptr; // while `run` runs
     platform::WidgetServices m_services;
     CBrenvoxDoc m_document;
     std::unique_ptr<CBrenvoxView> m_view;
@@ -388,6 +392,68 @@ TEST_F(EngraveOutputWindowTest, PreviewsTheArrayAndEditsATrajectoryOfTheDrawing)
     const test::Corners after = test::cornersOf(*m_view->drawing().layers().head()->paths);
     EXPECT_EQ(after, (test::Corners{before[1], before[0], before[3], before[2], before[1]}));
     EXPECT_TRUE(callsOf(m_log, "QX_DataProcess").empty());
+}
+
+QString estimateOf(QWidget& window) {
+    return child<QLabel>(window, EngraveOutputMachine::estimateId)->text();
+}
+
+// The estimate follows the processed output and the array as typed, the progress bar says how
+// long the output still needs while it runs, and the machine time the simulated machine reports
+// afterwards is what was estimated.
+TEST_F(EngraveOutputWindowTest, ShowsHowLongTheJobTakes) {
+    open(rectangle);
+    test::writeFile(m_folder / "Motrask.conf", "acceleration = 800\ntravelSpeed = 120\n");
+    double estimated = 0.0;
+    run([&](QWidget& window) {
+        EXPECT_EQ(estimateOf(window), QStringLiteral("预计用时: —"));
+        process(window);
+        const QString one = estimateOf(window);
+        ASSERT_TRUE(m_machine->estimate());
+        EXPECT_EQ(one,
+                  QStringLiteral("预计用时: ") + durationText(m_machine->estimate()->seconds()));
+        const double single = m_machine->estimate()->seconds();
+        // The rectangle's 300 mm at the default 20 mm/s, its line, and the travels.
+        EXPECT_GT(single, 300.0 / 20.0);
+        EXPECT_LT(single, 400.0 / 20.0);
+        type(window, D::columnsId, QStringLiteral("3"));
+        ASSERT_TRUE(m_machine->estimate());
+        EXPECT_GT(m_machine->estimate()->seconds(), 3.0 * single);
+        EXPECT_NE(estimateOf(window), one);
+
+        // The preview estimates its own array.
+        test::whenModalOpens([&](QWidget& preview) {
+            const auto* label = child<QLabel>(preview, PreviewDialog::estimateId);
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->text(), estimateOf(window)); // one row, three columns
+            type(preview, PreviewDialog::rowsId, QStringLiteral("2"));
+            click(preview, PreviewDialog::inputId);
+            EXPECT_NE(label->text(), estimateOf(window));
+            test::saveScreenshot(preview, QStringLiteral("preview-estimate"));
+            click(preview, PreviewDialog::cancelId);
+        });
+        click(window, D::previewId);
+
+        estimated = m_machine->estimate()->seconds();
+        startOutput(window, [](QWidget& output) { click(output, OutputDialog::toMachineId); });
+        // Before the library has reported anything the whole job is still to run.
+        auto* bar = child<QProgressBar>(window, D::progressId);
+        EXPECT_EQ(bar->format(), QStringLiteral("%p%  剩余 ") + durationText(estimated));
+        test::saveScreenshot(window, QStringLiteral("engrave-output-running"));
+        ASSERT_TRUE(waitFor([&] { return statusOf(window) == QStringLiteral("完成"); }));
+        EXPECT_EQ(bar->format(), QStringLiteral("%p%"));
+        EXPECT_EQ(
+            estimateOf(window),
+            QStringLiteral("预计用时: %1  (上次输出机器用时 %1)").arg(durationText(estimated)));
+        test::saveScreenshot(window, QStringLiteral("engrave-output-estimate"));
+        click(window, D::exitId);
+    });
+    // The library gave its motion settings and the machine time of the job it ran.
+    EXPECT_FALSE(callsOf(m_log, "MotraskMotionSettings").empty());
+    const std::vector<std::string> times = callsOf(m_log, "MotraskMachineTime");
+    ASSERT_EQ(times.size(), 1u);
+    const double machine = std::stod(times[0].substr(times[0].find("seconds=") + 8));
+    EXPECT_NEAR(estimated, machine, 0.05 * machine);
 }
 
 // Many separate squares ordered inner ring to outer ring: a long run.
