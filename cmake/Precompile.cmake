@@ -32,7 +32,6 @@ set(BRENVOX_PCH_QT_WIDGETS
     <QAbstractButton> <QButtonGroup> <QCheckBox> <QComboBox> <QDialog> <QGridLayout> <QGroupBox>
     <QHBoxLayout> <QLabel> <QLineEdit> <QMenu> <QPushButton> <QRadioButton> <QVBoxLayout>
     <QWidget>)
-set(BRENVOX_PCH_QT_TEST <QTest>)
 set(BRENVOX_PCH_TEST <gtest/gtest.h> <filesystem> <fstream> <random> <sstream>)
 
 # Every target defined in DIR and the folders below it.
@@ -58,7 +57,7 @@ function(_brenvox_linked target out)
             continue()
         endif()
         list(APPEND seen ${item})
-        # Imported in another folder (GoogleTest in tests/): known here by its name only.
+        # A plain library name (util, dl) or a target imported in another folder.
         if(NOT TARGET "${item}")
             continue()
         endif()
@@ -92,21 +91,8 @@ function(_brenvox_pch_donor modules out)
         set(headers ${BRENVOX_PCH_STD})
         foreach(module IN LISTS modules)
             if(module STREQUAL "GTest")
-                # GoogleTest's imported targets are known in tests/ only: its macros and folders
-                # come from the test support library's usage requirements.
-                target_compile_definitions(${donor} PRIVATE
-                    $<TARGET_PROPERTY:brenvox_testsupport,INTERFACE_COMPILE_DEFINITIONS>)
-                target_include_directories(${donor} PRIVATE
-                    $<TARGET_PROPERTY:brenvox_testsupport,INTERFACE_INCLUDE_DIRECTORIES>)
+                target_link_libraries(${donor} PRIVATE GTest::gtest)
                 list(APPEND headers ${BRENVOX_PCH_TEST})
-                if("Widgets" IN_LIST modules)
-                    # Qt Test's headers for the tests of windows, without its QT_TESTLIB_LIB
-                    # (which no header reads): so the tests of windows that do not link it
-                    # share the header too.
-                    target_include_directories(${donor} PRIVATE
-                        $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
-                    list(APPEND headers ${BRENVOX_PCH_QT_TEST})
-                endif()
             else()
                 target_link_libraries(${donor} PRIVATE Qt6::${module})
                 string(TOUPPER "${module}" upper)
@@ -117,6 +103,30 @@ function(_brenvox_pch_donor modules out)
         brenvox_warnings(${donor})
     endif()
     set(${out} ${donor} PARENT_SCOPE)
+endfunction()
+
+# Qt's keywords (signals, slots, emit, foreach, forever) are macros. A file that uses one of those
+# words as a name of its own and includes no Qt header (it compiles only so) is compiled without
+# the precompiled header, which would bring the macros in. The words in comments do not count.
+function(_brenvox_pch_skip_keywords target)
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(folder ${target} SOURCE_DIR)
+    foreach(source IN LISTS sources)
+        if(NOT source MATCHES "\\.cpp$")
+            continue()
+        endif()
+        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${folder})
+        if(NOT EXISTS ${source})
+            continue()
+        endif()
+        file(READ ${source} text)
+        string(REGEX REPLACE "//[^\n]*" "" text "${text}")
+        if(text MATCHES "[^A-Za-z0-9_](signals|slots|emit|foreach|forever)[^A-Za-z0-9_]"
+           AND NOT text MATCHES "#include <Q")
+            set_source_files_properties(${source} TARGET_DIRECTORY ${target}
+                                        PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+        endif()
+    endforeach()
 endfunction()
 
 # Gives every library and program of ours the precompiled header of the Qt modules it uses.
@@ -143,19 +153,18 @@ function(brenvox_precompile_headers)
             continue()
         endif()
         set(modules "")
-        # The modules whose QT_..._LIB macros the headers read; the others (Print Support,
-        # Test) change nothing in the precompiled header.
+        # The modules whose headers are precompiled. Print Support's macro is read by none of
+        # them; Qt Test's headers are left out, since its macros name each target's own folders.
         foreach(module Core Gui Widgets)
             if("Qt6::${module}" IN_LIST linked)
                 list(APPEND modules ${module})
             endif()
         endforeach()
-        # The test support libraries link GoogleTest too, but they are what the test programs'
-        # precompiled header is made from.
-        if(type STREQUAL "EXECUTABLE" AND "GTest::gtest" IN_LIST linked)
+        if("GTest::gtest" IN_LIST linked)
             list(APPEND modules GTest)
         endif()
         _brenvox_pch_donor("${modules}" donor)
         target_precompile_headers(${target} REUSE_FROM ${donor})
+        _brenvox_pch_skip_keywords(${target})
     endforeach()
 endfunction()

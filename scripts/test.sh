@@ -9,18 +9,29 @@ scripts/deps.sh
 # warnings the debug build does not); it is compiled here, with the benchmarks, not run. Here,
 # unlike in a user's build, every warning is an error. The tests are compiled once, in the
 # sanitizer build below: compiling them twice would double the time of a two-core machine.
-release=build/release
+# It has a folder of its own: it is optimised as start.sh's RelWithDebInfo build is (-O2), which
+# gives the same warnings, but without the debug information, which would take a fifth of its
+# time and which nobody reads here; build/release keeps it for start.sh's users.
+release=build/release-check
 cmake -S . -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRENVOX_BENCH=ON \
-      -DBRENVOX_TESTS=OFF -DBRENVOX_WERROR=ON >/dev/null
+      -DBRENVOX_TESTS=OFF -DBRENVOX_WERROR=ON \
+      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
+      >/dev/null
 cmake --build "$release"
 # Installing that build and packaging it: the installed programs start and find their libraries.
-QT_QPA_PLATFORM=offscreen ctest --test-dir "$release" -L install --output-on-failure
+QT_QPA_PLATFORM=offscreen ctest --test-dir "$release" -L install --output-on-failure \
+      --no-tests=error
 
+# The sanitizers' reports need file and line, which -g gives; the tracking of variables' places
+# through the optimiser (-fno-var-tracking turns it off) would add a third to the compile time
+# and only helps a debugger inside optimised code.
 build=build/sanitize
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRENVOX_SANITIZE=ON \
-      -DBRENVOX_WERROR=ON -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" >/dev/null
+      -DBRENVOX_WERROR=ON -DCMAKE_CXX_FLAGS_DEBUG="-g -O1 -fno-var-tracking" >/dev/null
 cmake --build "$build"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+# A test that hangs fails after five minutes (ctest's own limit is 25) instead of holding up the
+# run; the slowest test takes about half a minute on a loaded two-core machine.
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300 --no-tests=error
