@@ -22,12 +22,12 @@ cmake --build "$release"
 QT_QPA_PLATFORM=offscreen ctest --test-dir "$release" -L install --output-on-failure \
       --no-tests=error
 
-# The sanitizers' reports need file and line, which -g gives; the tracking of variables' places
-# through the optimiser (-fno-var-tracking turns it off) would add a third to the compile time
-# and only helps a debugger inside optimised code.
+# The sanitizers' reports name function, file and line, inlined calls too: -g1's line tables
+# are all they read. The rest of -g (local variables and types, for a debugger) would add a
+# quarter to the compile time.
 build=build/sanitize
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRENVOX_SANITIZE=ON \
-      -DBRENVOX_WERROR=ON -DCMAKE_CXX_FLAGS_DEBUG="-g -O1 -fno-var-tracking" >/dev/null
+      -DBRENVOX_WERROR=ON -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" >/dev/null
 cmake --build "$build"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
