@@ -19,17 +19,17 @@ namespace brenvox {
 
 namespace {
 
-constexpr double kTurn = 6.283185307;
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kChordParameter = 0.35;
-constexpr double kAngleSlack = 0.0001;
-constexpr double kClosingDistance = 0.01;
+constexpr double fullTurn = 6.283185307;
+constexpr double pi = 3.14159265358979323846;
+constexpr double chordParameter = 0.35;
+constexpr double angleSlack = 0.0001;
+constexpr double closingDistance = 0.01;
 // Guards against groups nested without end; the library's groups are trees of modest depth
 // (block nesting plus continuation groups of very large blocks).
-constexpr int kMaxGroupDepth = 4096;
+constexpr int maxGroupDepth = 4096;
 // A line type cut into more pieces than this is drawn continuous: a pattern far shorter than
 // the line would otherwise produce an unbounded number of paths.
-constexpr double kMaxDashPieces = 200000.0;
+constexpr double maxDashPieces = 200000.0;
 
 struct Vertex {
     double x = 0.0;
@@ -47,7 +47,7 @@ struct WorkingPolyline {
 
 // The angular step for a curve of this circumference.
 double angularStep(double circumference, double minimumStep) {
-    double step = kChordParameter;
+    double step = chordParameter;
     if (circumference < 60.0)
         step *= 2.2 - 0.02 * circumference;
     else if (circumference > 60.0)
@@ -68,17 +68,17 @@ void walkAngles(double start, double end, double step, bool clockwise, PointAt p
     if (std::fabs(end) < 1e-9)
         end = 0.0;
     if (std::fabs(start) > 1e6)
-        start = std::fmod(start, kTurn);
+        start = std::fmod(start, fullTurn);
     double span = end - start;
-    if (span < -kAngleSlack || span > kTurn + kAngleSlack) {
-        span = std::fmod(span, kTurn);
-        if (span < -kAngleSlack)
-            span += kTurn;
+    if (span < -angleSlack || span > fullTurn + angleSlack) {
+        span = std::fmod(span, fullTurn);
+        if (span < -angleSlack)
+            span += fullTurn;
     }
     end = start + span;
     if (clockwise) {
-        start = kTurn - start;
-        end = kTurn - end;
+        start = fullTurn - start;
+        end = fullTurn - end;
         step = -step;
     }
     double angle = start;
@@ -97,7 +97,7 @@ void markClosedWhenEndsMeet(WorkingPolyline& polyline) {
         return;
     const Vertex& first = polyline.vertices.front();
     const Vertex& last = polyline.vertices.back();
-    if (std::hypot(first.x - last.x, first.y - last.y) <= kClosingDistance)
+    if (std::hypot(first.x - last.x, first.y - last.y) <= closingDistance)
         polyline.closed = true;
 }
 
@@ -193,12 +193,12 @@ void Converter::arc(double cx, double cy, double radius, double start, double en
                     std::vector<Vertex>& out) const {
     if (!(radius > 0.0) || !std::isfinite(radius))
         return;
-    const double step = angularStep(2.0 * kPi * radius, 0.009);
+    const double step = angularStep(2.0 * pi * radius, 0.009);
     walkAngles(
         start, end, step, clockwise,
         [&](double angle) {
-            return Vertex{cx + radius * std::sin(angle + kPi / 2.0),
-                          cy + radius * std::cos(angle + kPi / 2.0)};
+            return Vertex{cx + radius * std::sin(angle + pi / 2.0),
+                          cy + radius * std::cos(angle + pi / 2.0)};
         },
         out);
 }
@@ -215,7 +215,7 @@ void Converter::ellipse(const PlodrexEllipse& e) {
     polyline.colour = e.colour;
     polyline.lineType = e.lineType ? e.lineType : "BYLAYER";
     walkAngles(
-        e.startParameter, e.endParameter, angularStep(2.0 * kPi * u, 0.01), clockwise,
+        e.startParameter, e.endParameter, angularStep(2.0 * pi * u, 0.01), clockwise,
         [&](double t) {
             const double c = std::cos(t), s = std::sin(t);
             return Vertex{e.cx + u * c * cosPhi - v * s * sinPhi,
@@ -251,10 +251,10 @@ bool bulgeArc(Vertex from, Vertex to, double bulge, std::vector<Vertex>& out) {
         return false;
     const double a1 = std::atan2(from.y - oy, from.x - ox);
     const double a2Angle = std::atan2(to.y - oy, to.x - ox);
-    const double step = angularStep(2.0 * kPi * radius, 0.009);
+    const double step = angularStep(2.0 * pi * radius, 0.009);
     auto pointAt = [&](double angle) {
-        return Vertex{ox + radius * std::sin(angle + kPi / 2.0),
-                      oy + radius * std::cos(angle + kPi / 2.0)};
+        return Vertex{ox + radius * std::sin(angle + pi / 2.0),
+                      oy + radius * std::cos(angle + pi / 2.0)};
     };
     std::vector<Vertex> points;
     // The walk emits (cx + r cos a, cy - r sin a): mirrored walking of the plain angles runs
@@ -262,7 +262,7 @@ bool bulgeArc(Vertex from, Vertex to, double bulge, std::vector<Vertex>& out) {
     if (bulge > 0.0)
         walkAngles(a1, a2Angle, step, true, pointAt, points);
     else
-        walkAngles(kTurn - a1, kTurn - a2Angle, step, false, pointAt, points);
+        walkAngles(fullTurn - a1, fullTurn - a2Angle, step, false, pointAt, points);
     if (points.size() >= 2)
         out.insert(out.end(), points.begin() + 1, points.end() - 1);
     return true;
@@ -350,7 +350,7 @@ void Converter::cutIntoDashes(const WorkingPolyline& polyline, const std::vector
         total += std::hypot(points[i + 1].x - points[i].x, points[i + 1].y - points[i].y);
     const double cycles = patternLength > 0.0 ? std::floor(total / patternLength) : 0.0;
     const double k = static_cast<double>(pattern.size());
-    if (!(cycles >= 1.0) || !std::isfinite(total) || cycles * k > kMaxDashPieces) {
+    if (!(cycles >= 1.0) || !std::isfinite(total) || cycles * k > maxDashPieces) {
         addPath(polyline.colour, polyline.vertices, polyline.closed);
         return;
     }
@@ -424,7 +424,7 @@ void Converter::cutIntoDashes(const WorkingPolyline& polyline, const std::vector
 }
 
 void Converter::group(const PlodrexFigureGroup* g, int depth) {
-    if (!g || depth > kMaxGroupDepth)
+    if (!g || depth > maxGroupDepth)
         return;
     auto lineTypeOf = [](const char* name) { return name ? std::string_view(name) : "BYLAYER"; };
     for (int i = 0; i < g->pointCount && g->points; ++i)
@@ -461,7 +461,7 @@ void Converter::group(const PlodrexFigureGroup* g, int depth) {
         WorkingPolyline polyline;
         polyline.colour = c.colour;
         polyline.lineType = lineTypeOf(c.lineType);
-        arc(c.cx, c.cy, c.radius, 0.0, kTurn, m_clockwise, polyline.vertices);
+        arc(c.cx, c.cy, c.radius, 0.0, fullTurn, m_clockwise, polyline.vertices);
         markClosedWhenEndsMeet(polyline);
         finishPolyline(polyline);
     }

@@ -144,7 +144,9 @@ void MachinePanel::initDialog() {
     m_position = position >= 1 && position <= 9 ? position : 3;
     m_mirrorX = settings.mirrorX != 0;
     m_mirrorY = settings.mirrorY != 0;
-    m_speedText = formatted("%.3f", std::max(double(settings.panelSpeed), 0.0));
+    // A speed below 0, or a field that holds no number at all, shows as 0.
+    const double speed = settings.panelSpeed;
+    m_speedText = formatted("%.3f", std::isfinite(speed) ? std::max(speed, 0.0) : 0.0);
     m_powerText = formatted("%.2f", std::clamp(double(settings.dozazPower), 0.0, maxPowerPercent));
 }
 
@@ -154,8 +156,17 @@ void MachinePanel::setStateWindow(platform::WindowId window) {
 }
 
 void MachinePanel::applyStateMessage(int64_t first) {
-    if (const std::optional<QString> text = machineStateText(first))
-        m_stateText = *text;
+    const std::optional<QString> text = machineStateText(first);
+    if (!text)
+        return;
+    m_stateText = *text;
+    // A refused move or an unreachable controller finishes like a completed move; the library
+    // keeps why, naming the device.
+    if (first == 0) {
+        const std::string failure = m_library.jobFailure();
+        if (!failure.empty())
+            m_stateText = QString::fromStdString(failure);
+    }
 }
 
 QString MachinePanel::title() const {

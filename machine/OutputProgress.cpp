@@ -19,6 +19,13 @@ void OutputProgress::apply(int64_t first, int64_t second) {
             m_bar = static_cast<int>(std::clamp(percent, 0.0, 100.0));
         }
         break;
+    case 4:
+        if (!m_finished) {
+            m_timeLeft = std::max<int64_t>(second, 0);
+            m_status =
+                QStringLiteral("剩余 ") + QString::number(m_timeLeft) + interfaceText(14, 15);
+        }
+        break;
     case 0:
         m_bar = 100;
         m_status = interfaceText(14, 21);

@@ -15,7 +15,9 @@ inline constexpr uint32_t machineStateMessage = 1126;
 // The engraving output dialog's progress bar (0 to 100) and status text as message 1125 moves
 // them: 3 sets the total to the second parameter; 2 sets the bar to second x 100 / total, only
 // once a total above 0 is known; 0 sets the bar to 100 and the status to "完成" (text 14, 21).
-// Other first parameters change nothing.
+// Our driver library also posts 4 with the seconds a machine still needs, shown as the status
+// "剩余 N秒" ("秒" is text 14, 15, as the processing counts its seconds). Other first parameters
+// change nothing.
 class OutputProgress {
 public:
     void apply(int64_t first, int64_t second);
@@ -24,6 +26,8 @@ public:
 
     int bar() const { return m_bar; }
     int64_t total() const { return m_total; }
+    // The seconds left that the library reported last; -1 before any.
+    int64_t timeLeft() const { return m_timeLeft; }
     const QString& status() const { return m_status; }
     bool finished() const { return m_finished; }
     // The second parameter of the finishing message: 0 when the library ran the job; our
@@ -33,6 +37,7 @@ public:
 private:
     int m_bar = 0;
     int64_t m_total = 0;
+    int64_t m_timeLeft = -1;
     QString m_status;
     bool m_finished = false;
     int64_t m_finishCode = 0;

@@ -102,6 +102,14 @@ PenLayer* findLayer(PenLayer* head, uint16_t pen) {
     return nullptr;
 }
 
+const PenLayer* findLayer(const PenLayer* head, uint16_t pen) {
+    for (const PenLayer& layer : ringOf(head)) {
+        if (layer.pen == pen)
+            return &layer;
+    }
+    return nullptr;
+}
+
 void insertLayerSorted(PenLayer*& head, PenLayer* layer) {
     for (PenLayer& candidate : ringOf(head)) {
         if (candidate.pen >= layer->pen) {

@@ -27,6 +27,7 @@ void freePoints(Path& path);
 
 // The layer with that pen number, or null.
 PenLayer* findLayer(PenLayer* head, uint16_t pen);
+const PenLayer* findLayer(const PenLayer* head, uint16_t pen);
 
 // Inserts a lone layer before the first layer whose pen is not smaller than its own, at the end
 // when there is none; landing before the head makes it the head.
@@ -54,6 +55,12 @@ inline PointRecord& firstStart(Path& path) {
     return path.points->start;
 }
 inline PointRecord& lastEnd(Path& path) {
+    return path.points->prev->end;
+}
+inline const PointRecord& firstStart(const Path& path) {
+    return path.points->start;
+}
+inline const PointRecord& lastEnd(const Path& path) {
     return path.points->prev->end;
 }
 

@@ -17,10 +17,9 @@ QString penLine(const PenListEntry& entry) {
 
 // The layers of one pen-list entry, or nothing when the drawing has no layer of that pen.
 LayerRing penOutput(OutputContext& context, const PenListEntry& entry) {
-    if (entry.pen < 0 || entry.pen >= EngraveParamCount)
+    if (entry.pen < 0 || entry.pen >= engraveParamCount)
         return {};
-    const PenLayer* layer =
-        findLayer(const_cast<PenLayer*>(context.source.layers), uint16_t(entry.pen));
+    const PenLayer* layer = findLayer(context.source.layers, uint16_t(entry.pen));
     if (!layer)
         return {};
     return buildPenOutput(context, *layer, uint16_t(entry.pen), entry.order);

@@ -21,12 +21,12 @@ InterfaceSettingsRead readInterfaceSettings(const std::string& path, SettingsAcc
         path,
         access == SettingsAccess::ReadWrite ? platform::FileAccess::ReadWrite
                                             : platform::FileAccess::Read,
-        InterfaceSettingsSize);
+        interfaceSettingsSize);
     if (!bytes)
         return result;
     result.opened = true;
-    if (static_cast<std::size_t>(bytes->size()) == InterfaceSettingsSize)
-        std::memcpy(&result.settings, bytes->constData(), InterfaceSettingsSize);
+    if (static_cast<std::size_t>(bytes->size()) == interfaceSettingsSize)
+        std::memcpy(&result.settings, bytes->constData(), interfaceSettingsSize);
     return result;
 }
 
@@ -45,9 +45,9 @@ void createOrVerifyInterfaceMsg(const std::string& path) {
         break;
     }
     const std::optional<QByteArray> bytes =
-        platform::readWholeFile(path, platform::FileAccess::ReadWrite, InterfaceSettingsSize);
+        platform::readWholeFile(path, platform::FileAccess::ReadWrite, interfaceSettingsSize);
     // The defaults go over the whole of a short file, so the file becomes exactly them.
-    if (bytes && static_cast<std::size_t>(bytes->size()) < InterfaceSettingsSize)
+    if (bytes && static_cast<std::size_t>(bytes->size()) < interfaceSettingsSize)
         platform::replaceFile(path, bytesOf(InterfaceSettings{}));
 }
 

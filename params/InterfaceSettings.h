@@ -71,7 +71,7 @@ static_assert(offsetof(InterfaceSettings, frameSpeed) == 96);
 static_assert(offsetof(InterfaceSettings, frameCut) == 104);
 static_assert(offsetof(InterfaceSettings, reserved108) == 108);
 
-inline constexpr std::size_t InterfaceSettingsSize = sizeof(InterfaceSettings);
+inline constexpr std::size_t interfaceSettingsSize = sizeof(InterfaceSettings);
 
 // How a dialog opens InterfaceMsg: only to read it, or to rewrite it when it closes.
 enum class SettingsAccess { ReadOnly, ReadWrite };

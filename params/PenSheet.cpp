@@ -179,7 +179,7 @@ EngraveParamRecord* PltPenPage::record() const {
     if (m_penIndex < 0)
         return nullptr;
     const int pen = m_pens[std::size_t(m_penIndex)].pen;
-    if (pen < 0 || pen >= EngraveParamCount)
+    if (pen < 0 || pen >= engraveParamCount)
         return nullptr;
     return &m_working[std::size_t(pen)];
 }
@@ -476,7 +476,7 @@ void PenSheet::open() {
 bool PenSheet::confirm() {
     bool changed = !samePens(m_savedPens, m_viewPens);
     for (const PenListEntry& entry : m_viewPens) {
-        if (entry.pen < 0 || entry.pen >= EngraveParamCount)
+        if (entry.pen < 0 || entry.pen >= engraveParamCount)
             continue;
         EngraveParamRecord& work = m_working[std::size_t(entry.pen)];
         // The pages keep these in range already; records from elsewhere are limited here.
@@ -493,7 +493,7 @@ bool PenSheet::confirm() {
 
 void PenSheet::cancel() {
     for (const PenListEntry& entry : m_viewPens) {
-        if (entry.pen < 0 || entry.pen >= EngraveParamCount)
+        if (entry.pen < 0 || entry.pen >= engraveParamCount)
             continue;
         copyPenFields(m_document[std::size_t(entry.pen)], m_working[std::size_t(entry.pen)], m_use);
     }

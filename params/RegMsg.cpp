@@ -49,19 +49,19 @@ void extendTo(QByteArray& bytes, qsizetype size) {
 // Puts a value at the start of the slot at `offset` and zero filler after it.
 template <class T>
 void writeSlot(QByteArray& bytes, qsizetype offset, const T& value) {
-    static_assert(sizeof(T) <= SlotSize);
-    extendTo(bytes, offset + SlotSize);
-    std::memset(bytes.data() + offset, 0, SlotSize);
+    static_assert(sizeof(T) <= slotSize);
+    extendTo(bytes, offset + slotSize);
+    std::memset(bytes.data() + offset, 0, slotSize);
     std::span<std::byte> out =
         std::as_writable_bytes(std::span(bytes.data(), static_cast<std::size_t>(bytes.size())));
     platform::writeLe(out, static_cast<std::size_t>(offset), value);
 }
 
 void writePenRecords(QByteArray& bytes, const EngraveParamTable& table) {
-    for (int pen = 0; pen < EngraveParamCount; ++pen) {
+    for (int pen = 0; pen < engraveParamCount; ++pen) {
         const EngraveParamRecord& record = table[pen];
         forEachPenSlot([&](int slot, auto member) {
-            writeSlot(bytes, PenRecordSize * pen + SlotSize * slot, record.*member);
+            writeSlot(bytes, penRecordSize * pen + slotSize * slot, record.*member);
         });
     }
 }
@@ -69,7 +69,7 @@ void writePenRecords(QByteArray& bytes, const EngraveParamTable& table) {
 // The name as a colour record can hold it: at most 254 bytes, cut before a double-byte
 // character that would not fit whole.
 QByteArray fittingName(const QByteArray& name) {
-    const qsizetype limit = ColourNameSize - 1;
+    const qsizetype limit = colourNameSize - 1;
     if (name.size() <= limit)
         return name;
     qsizetype cut = 0;
@@ -88,12 +88,12 @@ QByteArray fittingName(const QByteArray& name) {
 void writeColourRecord(QByteArray& bytes, int pen, uint32_t colour, const QByteArray& name) {
     const qsizetype base = colourRecordOffset(pen);
     writeSlot(bytes, base, static_cast<int32_t>(colour & 0xFF));
-    writeSlot(bytes, base + SlotSize, static_cast<int32_t>((colour >> 8) & 0xFF));
-    writeSlot(bytes, base + 2 * SlotSize, static_cast<int32_t>((colour >> 16) & 0xFF));
+    writeSlot(bytes, base + slotSize, static_cast<int32_t>((colour >> 8) & 0xFF));
+    writeSlot(bytes, base + 2 * slotSize, static_cast<int32_t>((colour >> 16) & 0xFF));
     const QByteArray text = fittingName(name);
-    extendTo(bytes, base + ColourNameOffset + text.size() + 1);
-    std::memcpy(bytes.data() + base + ColourNameOffset, text.constData(), text.size());
-    bytes[base + ColourNameOffset + text.size()] = '\0';
+    extendTo(bytes, base + colourNameOffset + text.size() + 1);
+    std::memcpy(bytes.data() + base + colourNameOffset, text.constData(), text.size());
+    bytes[base + colourNameOffset + text.size()] = '\0';
 }
 
 } // namespace
@@ -117,35 +117,35 @@ void createOrVerifyRegMsg(const std::string& path, const QByteArray& unnamedName
         break;
     case platform::FileProbe::Opened: {
         std::optional<QByteArray> existing =
-            platform::readWholeFile(path, platform::FileAccess::ReadWrite, FileSize + 1);
+            platform::readWholeFile(path, platform::FileAccess::ReadWrite, fileLength + 1);
         if (!existing)
             return;
-        if (existing->size() == FileSize)
+        if (existing->size() == fileLength)
             return;
         bytes = std::move(*existing);
-        bytes.truncate(FileSize);
+        bytes.truncate(fileLength);
         break;
     }
     }
-    extendTo(bytes, FileSize);
+    extendTo(bytes, fileLength);
     writePenRecords(bytes, regMsgCreationTable());
-    for (int pen = 1; pen < ColouredPens; ++pen)
+    for (int pen = 1; pen < colouredPens; ++pen)
         writeColourRecord(bytes, pen, 0, unnamedName);
-    writeSlot(bytes, PositionBlock, static_cast<uint8_t>(defaultDataCoordinatePosition));
+    writeSlot(bytes, positionBlock, static_cast<uint8_t>(defaultDataCoordinatePosition));
     for (int slot = 1; slot < 4; ++slot)
-        writeSlot(bytes, PositionBlock + SlotSize * slot, uint8_t{0});
+        writeSlot(bytes, positionBlock + slotSize * slot, uint8_t{0});
     const int32_t reserved[4] = {1000, 1200, 0, 0};
     for (int slot = 0; slot < 4; ++slot)
-        writeSlot(bytes, ReservedBlock + SlotSize * slot, reserved[slot]);
+        writeSlot(bytes, reservedBlock + slotSize * slot, reserved[slot]);
     platform::replaceFile(path, bytes);
 }
 
 DataCoordinatePosition readDataCoordinatePosition(const std::string& path) {
     const std::optional<QByteArray> bytes =
-        platform::readWholeFile(path, platform::FileAccess::Read, PositionBlock + 1);
+        platform::readWholeFile(path, platform::FileAccess::Read, positionBlock + 1);
     if (!bytes)
         return defaultDataCoordinatePosition;
-    const std::optional<uint8_t> position = platform::readLe<uint8_t>(view(*bytes), PositionBlock);
+    const std::optional<uint8_t> position = platform::readLe<uint8_t>(view(*bytes), positionBlock);
     if (!position || !validDataCoordinatePosition(*position))
         return defaultDataCoordinatePosition;
     return *position;
@@ -153,14 +153,14 @@ DataCoordinatePosition readDataCoordinatePosition(const std::string& path) {
 
 bool loadPenTable(const std::string& path, EngraveParamTable& table) {
     const std::optional<QByteArray> bytes = platform::readWholeFile(
-        path, platform::FileAccess::Read, PenRecordSize * EngraveParamCount);
+        path, platform::FileAccess::Read, penRecordSize * engraveParamCount);
     if (!bytes)
         return false;
-    for (int pen = 0; pen < EngraveParamCount; ++pen) {
+    for (int pen = 0; pen < engraveParamCount; ++pen) {
         EngraveParamRecord& record = table[pen];
         forEachPenSlot([&](int slot, auto member) {
             using Field = std::remove_reference_t<decltype(record.*member)>;
-            const auto offset = static_cast<std::size_t>(PenRecordSize * pen + SlotSize * slot);
+            const auto offset = static_cast<std::size_t>(penRecordSize * pen + slotSize * slot);
             if (const std::optional<Field> value = platform::readLe<Field>(view(*bytes), offset))
                 record.*member = *value;
         });
@@ -171,28 +171,28 @@ bool loadPenTable(const std::string& path, EngraveParamTable& table) {
 std::optional<std::vector<PenListEntry>>
 buildPenList(const std::string& path, const PenLayer* layers, const QByteArray& unnamedName) {
     std::optional<QByteArray> bytes =
-        platform::readWholeFile(path, platform::FileAccess::Read, colourRecordOffset(ColouredPens));
+        platform::readWholeFile(path, platform::FileAccess::Read, colourRecordOffset(colouredPens));
     if (!bytes)
         return std::nullopt;
-    extendTo(*bytes, colourRecordOffset(ColouredPens));
+    extendTo(*bytes, colourRecordOffset(colouredPens));
     std::vector<PenListEntry> penList;
     int32_t order = 0;
     for (const PenLayer& layer : ringOf(layers)) {
         PenListEntry entry;
         entry.pen = layer.pen;
         entry.order = ++order;
-        if (layer.pen < ColouredPens) {
+        if (layer.pen < colouredPens) {
             const auto base = static_cast<std::size_t>(colourRecordOffset(layer.pen));
             // Each channel keeps its low byte, so a stray value cannot spill into its neighbour.
             const auto channel = [&](int slot) {
                 return static_cast<uint32_t>(
-                           platform::readLe<int32_t>(view(*bytes), base + SlotSize * slot)
+                           platform::readLe<int32_t>(view(*bytes), base + slotSize * slot)
                                .value_or(0)) &
                        0xFF;
             };
             entry.colour = channel(0) | channel(1) << 8 | channel(2) << 16;
-            const char* name = bytes->constData() + base + ColourNameOffset;
-            entry.name.assign(name, strnlen(name, ColourNameSize));
+            const char* name = bytes->constData() + base + colourNameOffset;
+            entry.name.assign(name, strnlen(name, colourNameSize));
         } else {
             entry.colour = 0;
             entry.name = unnamedName.toStdString();
@@ -210,10 +210,10 @@ bool savePenTable(const std::string& path, const EngraveParamTable& table,
         platform::readWholeFile(path, platform::FileAccess::ReadWrite);
     if (!bytes)
         return false;
-    extendTo(*bytes, SaveMinimumSize);
+    extendTo(*bytes, saveMinimumSize);
     writePenRecords(*bytes, table);
     for (const PenListEntry& entry : penList) {
-        if (entry.pen >= 0 && entry.pen < ColouredPens)
+        if (entry.pen >= 0 && entry.pen < colouredPens)
             writeColourRecord(*bytes, entry.pen, entry.colour,
                               QByteArray::fromStdString(entry.name));
     }

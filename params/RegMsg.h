@@ -32,25 +32,25 @@ namespace brenvox {
 //
 // The system marks the file hidden; Linux has no such attribute and the name stays "RegMsg".
 namespace regmsg {
-inline constexpr qsizetype FileSize = 65000;
-inline constexpr qsizetype SlotSize = 8;
-inline constexpr qsizetype PenRecordSize = 128;
-inline constexpr qsizetype ColourRecordBase = 59721;
-inline constexpr qsizetype ColourRecordSize = 279;
-inline constexpr qsizetype ColourNameOffset = 24;
-inline constexpr qsizetype ColourNameSize = 255;
-inline constexpr int ColouredPens = 9; // pens 0 to 8 have a colour record
-inline constexpr qsizetype PositionBlock = 63000;
-inline constexpr qsizetype ReservedBlock = 64000;
+inline constexpr qsizetype fileLength = 65000;
+inline constexpr qsizetype slotSize = 8;
+inline constexpr qsizetype penRecordSize = 128;
+inline constexpr qsizetype colourRecordBase = 59721;
+inline constexpr qsizetype colourRecordSize = 279;
+inline constexpr qsizetype colourNameOffset = 24;
+inline constexpr qsizetype colourNameSize = 255;
+inline constexpr int colouredPens = 9; // pens 0 to 8 have a colour record
+inline constexpr qsizetype positionBlock = 63000;
+inline constexpr qsizetype reservedBlock = 64000;
 // Saving extends a shorter file to this length before it writes.
-inline constexpr qsizetype SaveMinimumSize = 60728;
+inline constexpr qsizetype saveMinimumSize = 60728;
 
 constexpr qsizetype colourRecordOffset(int pen) {
-    return ColourRecordBase + ColourRecordSize * pen;
+    return colourRecordBase + colourRecordSize * pen;
 }
 static_assert(colourRecordOffset(1) == 60000);
-static_assert(colourRecordOffset(ColouredPens) == 62232);
-static_assert(PenRecordSize * EngraveParamCount == 58496);
+static_assert(colourRecordOffset(colouredPens) == 62232);
+static_assert(penRecordSize * engraveParamCount == 58496);
 } // namespace regmsg
 
 // Start-up: creates RegMsg, or resets an existing file whose length is not exactly 65000 bytes:

@@ -19,8 +19,14 @@ cmake -S . -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRENVOX_BE
       >/dev/null
 cmake --build "$release"
 # Installing that build and packaging it: the installed programs start and find their libraries.
-QT_QPA_PLATFORM=offscreen ctest --test-dir "$release" -L install --output-on-failure \
-      --no-tests=error
+# (Run here directly: this build has no tests of its own. 77 means dpkg is missing: skipped.)
+status=0
+bash scripts/check-install.sh "$release" || status=$?
+if [ "$status" -eq 77 ]; then
+    echo "install test skipped: the package could not be built here"
+elif [ "$status" -ne 0 ]; then
+    exit "$status"
+fi
 
 # The sanitizers' reports name function, file and line, inlined calls too: -g1's line tables
 # are all they read. The rest of -g (local variables and types, for a debugger) would add a

@@ -11,7 +11,7 @@ namespace {
 
 // The 350 texts, segment after segment, each segment's entries from 0; "" is an empty text. A tab
 // separates a menu text from its shortcut.
-const char* const kBuiltInTexts[] = {
+const char* const builtInTexts[] = {
     // Segment 0
     "属性设置",
     // Segment 1
@@ -389,13 +389,13 @@ const char* const kBuiltInTexts[] = {
     "",
 };
 
-static_assert(std::size(kBuiltInTexts) == TextTable::TextCount);
+static_assert(std::size(builtInTexts) == TextTable::entryCount);
 
 } // namespace
 
 const char* builtInText(int segment, int entry) {
     const int index = TextTable::textIndex(segment, entry);
-    return index < 0 ? nullptr : kBuiltInTexts[index];
+    return index < 0 ? nullptr : builtInTexts[index];
 }
 
 } // namespace brenvox

@@ -147,7 +147,7 @@ const char* languageFileName(int32_t languageNumber) {
 
 QByteArray languageFileBytes(const TextTable& table) {
     QByteArray bytes;
-    for (int segment = 0; segment < TextTable::SegmentCount; ++segment) {
+    for (int segment = 0; segment < TextTable::segmentCount; ++segment) {
         bytes += "segment" + QByteArray::number(segment) + ";\n";
         for (int entry = 0; entry < TextTable::segmentSize(segment); ++entry)
             bytes += "No" + QByteArray::number(entry) + ";[" + table.text(segment, entry) + "];\n";

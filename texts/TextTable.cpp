@@ -7,14 +7,14 @@
 namespace brenvox {
 
 TextTable::TextTable()
-    : m_texts(TextCount) {}
+    : m_texts(entryCount) {}
 
 void TextTable::fillBuiltIn() {
     fillBuiltIn(TextLanguage::Chinese);
 }
 
 void TextTable::fillBuiltIn(TextLanguage language) {
-    for (int segment = 0; segment < SegmentCount; ++segment) {
+    for (int segment = 0; segment < segmentCount; ++segment) {
         for (int entry = 0; entry < SegmentSizes[segment]; ++entry)
             m_texts[textIndex(segment, entry)] =
                 toGbk(QString::fromUtf8(builtInText(language, segment, entry)));

@@ -19,14 +19,14 @@ namespace brenvox {
 // (`textTable()`) is filled and loaded once at start-up and read unchanged afterwards.
 class TextTable {
 public:
-    static constexpr int SegmentCount = 25;
-    static constexpr int TextCount = 350;
-    static constexpr std::array<int, SegmentCount> SegmentSizes = {
+    static constexpr int segmentCount = 25;
+    static constexpr int entryCount = 350;
+    static constexpr std::array<int, segmentCount> SegmentSizes = {
         1, 1, 1, 15, 4, 10, 23, 8, 12, 12, 9, 8, 12, 12, 33, 6, 3, 20, 18, 4, 65, 20, 30, 10, 13};
 
     // Entries of a segment; 0 for a segment number outside 0 to 24.
     static constexpr int segmentSize(int segment) {
-        return segment >= 0 && segment < SegmentCount ? SegmentSizes[segment] : 0;
+        return segment >= 0 && segment < segmentCount ? SegmentSizes[segment] : 0;
     }
     // Position of (segment, entry) in the 350 texts taken segment after segment, or -1.
     static constexpr int textIndex(int segment, int entry) {
@@ -56,10 +56,10 @@ public:
     bool setText(int segment, int entry, const QByteArray& bytes);
 
 private:
-    std::vector<QByteArray> m_texts; // TextCount texts, indexed by textIndex
+    std::vector<QByteArray> m_texts; // entryCount texts, indexed by textIndex
 };
 
-static_assert(TextTable::textIndex(24, 12) == TextTable::TextCount - 1);
+static_assert(TextTable::textIndex(24, 12) == TextTable::entryCount - 1);
 static_assert(TextTable::textIndex(0, 1) == -1 && TextTable::textIndex(25, 0) == -1);
 
 // The process-wide table. It holds the built-in texts from its first use; start-up loads the

@@ -11,7 +11,7 @@ namespace brenvox {
 
 namespace {
 
-const char* const kEnglishTexts[] = {
+const char* const englishTexts[] = {
     // Segment 0
     "Properties",
     // Segment 1
@@ -388,9 +388,9 @@ const char* const kEnglishTexts[] = {
     "",
     "",
 };
-static_assert(std::size(kEnglishTexts) == TextTable::TextCount);
+static_assert(std::size(englishTexts) == TextTable::entryCount);
 
-const char* const kJapaneseTexts[] = {
+const char* const japaneseTexts[] = {
     // Segment 0
     "属性設定",
     // Segment 1
@@ -767,7 +767,7 @@ const char* const kJapaneseTexts[] = {
     "",
     "",
 };
-static_assert(std::size(kJapaneseTexts) == TextTable::TextCount);
+static_assert(std::size(japaneseTexts) == TextTable::entryCount);
 } // namespace
 
 const char* builtInText(TextLanguage language, int segment, int entry) {
@@ -776,9 +776,9 @@ const char* builtInText(TextLanguage language, int segment, int entry) {
         return nullptr;
     switch (language) {
     case TextLanguage::English:
-        return kEnglishTexts[index];
+        return englishTexts[index];
     case TextLanguage::Japanese:
-        return kJapaneseTexts[index];
+        return japaneseTexts[index];
     case TextLanguage::Chinese:
         break;
     }

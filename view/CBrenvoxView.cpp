@@ -10,6 +10,8 @@
 #include "platform/MessageService.h"
 #include "texts/TextTable.h"
 
+#include <algorithm>
+
 #include <QEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -48,6 +50,9 @@ CBrenvoxView::CBrenvoxView(CBrenvoxDoc& document, const platform::ResourceSet* r
     setFocusPolicy(Qt::StrongFocus);
     registerToolCommands();
     registerPenCommands();
+    if (m_resources)
+        for (int i = 0; i < rotationMarkCount; ++i)
+            m_rotationMarks[std::size_t(i)] = m_resources->bitmap(firstRotationMark + i);
     m_dispatcher.add(makePenMoveHandler());
     m_dispatcher.add(makeImportHandler());
     m_dispatcher.add(makeRotationHandler());
@@ -151,6 +156,17 @@ void CBrenvoxView::importPlot() {
     refreshCursor();
 }
 
+void CBrenvoxView::endImportTie(bool removeRectangle) {
+    if (!m_import.importedLayer)
+        return;
+    m_import.importedLayer = false;
+    if (!removeRectangle || m_document.rectangles().empty())
+        return;
+    m_document.rectangles().pop_back();
+    m_document.SetModifiedFlag();
+    viewport()->update();
+}
+
 void CBrenvoxView::cancelImport() {
     if (!m_import.pending)
         return;
@@ -177,6 +193,8 @@ void CBrenvoxView::addPen() {
         }
         switch (m_penEditor.extractPaths(drawing, selection.polygon, m_geometry.zoom)) {
         case Extraction::Taken:
+            // The imported layer is no longer the last one: its rectangle stays a selection.
+            endImportTie(false);
             m_document.SetModifiedFlag();
             invalidateDrawing();
             platform::showMessage(interfaceText(3, 4)); // "增加笔号成功."
@@ -208,6 +226,7 @@ void CBrenvoxView::deletePlot() {
             Extraction::Taken)
             continue;
         m_penEditor.dropExtractedLayer(drawing);
+        endImportTie(false);
         m_document.SetModifiedFlag();
         invalidateDrawing();
     }
@@ -220,6 +239,7 @@ void CBrenvoxView::undoPlot() {
     m_document.linePoints().clear();
     m_document.linePointCounts().clear();
     m_document.rectangles().clear();
+    m_import.importedLayer = false; // its rectangle went with the others
     m_rotation.shown = false;
     PenDrawing drawing = penDrawing();
     m_penEditor.undo(drawing);
@@ -258,14 +278,9 @@ void CBrenvoxView::apply(const ToolEffects& effects) {
 
 void CBrenvoxView::setTool(ViewTool tool) {
     cancelImport();
-    if (tool == ViewTool::Arrow && m_import.importedLayer) {
-        // The arrow ends the tie of the imported layer to its rectangle; the layer stays.
-        m_import.importedLayer = false;
-        if (!m_document.rectangles().empty())
-            m_document.rectangles().pop_back();
-        m_document.SetModifiedFlag();
-        viewport()->update();
-    }
+    // The arrow ends the tie of the imported layer to its rectangle; the layer stays.
+    if (tool == ViewTool::Arrow)
+        endImportTie(true);
     ToolContext context = toolContext();
     m_dispatcher.chooseTool(context, tool);
     apply(context.effects);
@@ -328,6 +343,7 @@ void CBrenvoxView::restorePicture() {
 }
 
 void CBrenvoxView::removeBlock() {
+    const auto lastRectangle = static_cast<int32_t>(m_document.rectangles().size());
     EngraveParamTable* documentParams = m_document.params();
     const std::vector<int32_t> removed = removeBlocksAt(
         {m_document.rectangles(), m_document.linePoints(), m_document.linePointCounts()},
@@ -335,6 +351,9 @@ void CBrenvoxView::removeBlock() {
         m_selection.contextMenuPoint);
     if (removed.empty())
         return;
+    // Blocks are numbered rectangles first: the imported layer's rectangle is the last of them.
+    if (std::find(removed.begin(), removed.end(), lastRectangle) != removed.end())
+        endImportTie(false);
     m_document.SetModifiedFlag();
     viewport()->update();
 }
@@ -346,6 +365,8 @@ std::vector<int32_t> CBrenvoxView::blocksAtContextMenuPoint() const {
 }
 
 std::span<const int32_t> CBrenvoxView::beginGroupSettings() {
+    // The imported layer's rectangle is no block: it goes before the blocks are offered.
+    endImportTie(true);
     std::vector<int32_t>& filter = m_drawing.blockFilter();
     filter = blocksAtContextMenuPoint();
     m_selection.contextMenuPoint = QPoint(0, 0);
@@ -371,7 +392,7 @@ CBrenvoxView::BaseKey CBrenvoxView::baseKey() const {
     const EngraveParamTable* params = m_document.params();
     for (const PenListEntry& entry : m_drawing.workingPenList()) {
         uint64_t mode = 0;
-        if (params && entry.pen >= 0 && entry.pen < EngraveParamCount)
+        if (params && entry.pen >= 0 && entry.pen < engraveParamCount)
             mode = (*params)[static_cast<std::size_t>(entry.pen)].workMode;
         drawing = drawing * 1099511628211u ^ (uint64_t(entry.colour) << 8 | mode);
     }
@@ -402,8 +423,11 @@ QImage CBrenvoxView::paintedImage() const {
     ViewScene scene = m_drawing.scene(m_document);
     scene.preview = m_penEditor.preview();
     if (m_rotation.shown) {
-        scene.rotationRectangle = &m_rotation.rectangle;
         scene.rotationCentre = &m_rotation.centre;
+        // While a corner turns the preview, the corner marks stay away.
+        if (!m_rotation.cornerGrabbed)
+            scene.rotationRectangle = &m_rotation.rectangle;
+        scene.rotationMarks = m_rotationMarks;
     }
     paintViewOverlay(image, m_geometry, scene, m_selection, scrollPosition());
     return image;
@@ -455,7 +479,12 @@ void CBrenvoxView::onRButtonDown(QPoint client) {
     m_dispatcher.rightDown(context, client);
     apply(context.effects);
     if (context.effects.openContextMenu) {
-        m_rotation.shown = false;
+        // The menu takes the mouse: a placement waiting for it is given up.
+        cancelImport();
+        if (m_rotation.shown) {
+            m_rotation.shown = false;
+            viewport()->update();
+        }
         refreshCursor();
         openContextMenu(client);
     }
@@ -509,14 +538,14 @@ int CBrenvoxView::cursorResourceNumber() const {
         return cursorImportPlacement;
     if (m_selection.tool == ViewTool::Arrow && m_geometry.kind == DocumentKind::Vector) {
         if (m_rotation.centreGrabbed)
-            return CursorRotationCentre;
+            return cursorRotationCentre;
         if (m_rotation.cornerGrabbed)
-            return CursorRotationCorner;
+            return cursorRotationCorner;
         const QPoint at = m_hover + scrollPosition();
         if (m_rotation.shown && inCentreMark(m_rotation, m_geometry.zoom, at))
-            return CursorRotationCentre;
+            return cursorRotationCentre;
         if (m_rotation.shown && inCornerMark(m_rotation, m_geometry.zoom, at))
-            return CursorRotationCorner;
+            return cursorRotationCorner;
     }
     const bool adjusting =
         m_selection.tool == ViewTool::AdjustLine || m_selection.tool == ViewTool::AdjustRectangle;

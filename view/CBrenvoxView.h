@@ -11,6 +11,7 @@
 #include "platform/ui/ResourceSet.h"
 #include "platform/ui/ScrollView.h"
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <span>
@@ -117,6 +118,9 @@ public:
     // click that places it as a new layer. Escape, or the window losing the mouse, cancels.
     void importPlot();
     void cancelImport();
+    // Ends the tie of the imported layer to the last rectangle area, removing that rectangle
+    // when asked; the layer stays as an ordinary one.
+    void endImportTie(bool removeRectangle);
     const ImportState& importState() const { return m_import; }
     const RotationOverlay& rotationOverlay() const { return m_rotation; }
     // Group settings' steps around the sheet: the block filter from the context-menu point
@@ -170,6 +174,7 @@ private:
     PenEditor m_penEditor;
     ImportState m_import;
     RotationOverlay m_rotation;
+    std::array<QImage, rotationMarkCount> m_rotationMarks; // from the resources
     mutable QPoint m_hover;                     // the client position the cursor was last asked for
     std::optional<PenDrawing> m_toolPenDrawing; // what the tool context of one event refers to
 

@@ -22,10 +22,11 @@ public:
         ImportState& import = *context.import;
         if (import.pending || !import.importedLayer)
             return;
-        const ViewTool tool = context.state.tool;
-        if (tool != ViewTool::RectangleArea && tool != ViewTool::LineArea)
+        if (context.state.tool != ViewTool::LineArea)
             return;
-        // A new area ends the tie: the imported rectangle goes, the layer stays.
+        // A click of the line tool ends the tie: the imported rectangle goes (a vector drawing
+        // keeps one selection, so all its rectangles go), the layer stays. A new rectangle
+        // ends it where the rectangle is made.
         import.importedLayer = false;
         if (context.kind == DocumentKind::Bitmap) {
             if (!context.rectangles.empty())
@@ -47,14 +48,19 @@ public:
             stretch(context);
             return;
         }
-        if (!context.state.buttonDown || !context.inClient(client))
+        // Until the placement is made the mouse stays with the view.
+        if (!context.state.buttonDown || !context.inClient(client)) {
+            context.effects.releaseMouse = false;
             return;
+        }
         const QPoint zoomed = context.zoomed(client);
         const PictureBounds& bounds = context.geometry.pictureBounds;
         if (context.kind == DocumentKind::Bitmap &&
             !(zoomed.x() >= bounds.left && zoomed.x() <= bounds.right && zoomed.y() >= bounds.top &&
-              zoomed.y() <= bounds.bottom))
+              zoomed.y() <= bounds.bottom)) {
+            context.effects.releaseMouse = false;
             return;
+        }
         import.pending = false;
         context.effects.releaseMouse = true;
         place(context, zoomed);

@@ -33,7 +33,7 @@ public:
 private:
     static void addBitmapCorner(ToolContext& context, QPoint client) {
         SelectionState& state = context.state;
-        if (state.polygonInProgress == 0 && context.linePointCounts.size() >= MaxBitmapAreas) {
+        if (state.polygonInProgress == 0 && context.linePointCounts.size() >= maxBitmapAreas) {
             // The document file keeps no more; an area that could not be saved is not made.
             platform::showMessage(interfaceText(3, 3));
             return;

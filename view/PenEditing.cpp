@@ -19,7 +19,7 @@ std::string unnamedPen() {
 }
 
 bool validPen(int pen) {
-    return pen >= 0 && pen <= MaxPenNumber;
+    return pen >= 0 && pen <= maxPenNumber;
 }
 
 void movePoint(PointRecord& point, double dx, double dy) {
@@ -55,7 +55,7 @@ std::optional<int> nextFreePen(std::span<const PenListEntry> penList, int first)
     int pen = first;
     for (const PenListEntry& entry : penList)
         pen = std::max(pen, entry.pen + 1);
-    if (pen > MaxPenNumber)
+    if (pen > maxPenNumber)
         return std::nullopt;
     return pen;
 }
@@ -202,7 +202,7 @@ Extraction PenEditor::extractPaths(PenDrawing& drawing, const QPolygon& polygon,
         return Extraction::NothingInside;
 
     // Removing entries only lowers the next pen, so it is still within the table.
-    const int pen = nextFreePen(drawing.penList).value_or(MaxPenNumber);
+    const int pen = nextFreePen(drawing.penList).value_or(maxPenNumber);
     auto* created = new PenLayer{};
     created->pen = static_cast<uint16_t>(pen);
     created->state[1] = 1;

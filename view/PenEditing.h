@@ -19,9 +19,9 @@
 namespace brenvox {
 
 // The highest pen number the working parameter table has a record for.
-inline constexpr int MaxPenNumber = EngraveParamCount - 1;
+inline constexpr int maxPenNumber = engraveParamCount - 1;
 // Pens of extracted layers start above the pens a plot file can give.
-inline constexpr int FirstExtractedPen = 257;
+inline constexpr int firstExtractedPen = 257;
 
 // What editing works on: the view's layer ring with its parallel pen list, the view's working
 // parameter table and the document's (null when it has none), and the document resolution.
@@ -68,7 +68,7 @@ bool pathInside(const Path& path, const QPolygon& polygon, double zoom);
 // The pen number a new layer takes: one above every pen of the list and at least 257, or
 // nothing when that would pass the last parameter record.
 std::optional<int> nextFreePen(std::span<const PenListEntry> penList,
-                               int first = FirstExtractedPen);
+                               int first = firstExtractedPen);
 
 // Moves every box corner and both points of every stretch of the layer by (dx, dy).
 void moveLayer(PenLayer& layer, double dx, double dy);

@@ -34,10 +34,19 @@ public:
         const int bottom = std::max(a.y(), b.y());
         if (right - left < 10 || bottom - top < 10)
             return;
-        if (context.kind == DocumentKind::Bitmap && context.rectangles.size() >= MaxBitmapAreas) {
+        if (context.kind == DocumentKind::Bitmap && context.rectangles.size() >= maxBitmapAreas) {
             // The document file keeps no more; an area that could not be saved is not made.
             platform::showMessage(interfaceText(3, 3));
             return;
+        }
+        if (context.import && context.import->importedLayer) {
+            // A new rectangle ends the tie of the imported layer to its own: in a picture that
+            // rectangle goes first; a vector drawing's selection is replaced below anyway.
+            context.import->importedLayer = false;
+            if (context.kind == DocumentKind::Bitmap && !context.rectangles.empty()) {
+                context.repaintArea(context.rectangles.back());
+                context.rectangles.pop_back();
+            }
         }
         renumberForNewRectangle(context.groups, context.rectangles.size());
         if (context.kind == DocumentKind::Vector) {

@@ -80,8 +80,9 @@ bool inCornerMark(const RotationOverlay& overlay, double z, QPoint p) {
 
 void areaToLineArea(std::vector<DRect>& rectangles, std::vector<DPoint>& linePoints,
                     std::vector<int32_t>& linePointCounts, std::vector<DPoint>& polygonBackup) {
-    if (!linePoints.empty())
-        polygonBackup = linePoints;
+    // The backup is what the arrow turns: the line area, or the rectangle made one below.
+    // Points an earlier press left in it belong to no area any more.
+    polygonBackup = linePoints;
     if (rectangles.empty())
         return;
     const DRect r = rectangles.front();

@@ -26,8 +26,8 @@ struct RotationOverlay {
 };
 
 // The cursor resources of the centre and corner marks.
-inline constexpr int CursorRotationCentre = 254;
-inline constexpr int CursorRotationCorner = 255;
+inline constexpr int cursorRotationCentre = 254;
+inline constexpr int cursorRotationCorner = 255;
 
 // Whether zoomed point `p` lies in the centre mark's box (7 pixels each way).
 bool inCentreMark(const RotationOverlay& overlay, double zoom, QPoint p);

@@ -55,7 +55,7 @@ struct SelectionState : ViewInteraction {
 };
 
 // At most this many rectangle areas and as many line areas fit a bitmap .carve document.
-inline constexpr std::size_t MaxBitmapAreas = 256;
+inline constexpr std::size_t maxBitmapAreas = 256;
 
 // Truncated zoomed edges of a rectangle area: (trunc(z·left), ..., trunc(z·bottom)).
 struct ZoomedEdges {

@@ -12,8 +12,8 @@ ViewDrawing::~ViewDrawing() {
 }
 
 ScrollSizes ViewDrawing::firstUpdate(CBrenvoxDoc& document, ViewGeometry& geometry) {
-    geometry.extentWidth = FitClientSize.width();
-    geometry.extentHeight = FitClientSize.height();
+    geometry.extentWidth = fitClientSize.width();
+    geometry.extentHeight = fitClientSize.height();
     if (const EngraveParamTable* params = document.params())
         *m_params = *params;
     if (document.kind() == DocumentKind::Vector) {

@@ -37,8 +37,8 @@ void firstUpdateVector(ViewGeometry& geometry, const PenLayer* layers) {
     // only after some 150 steps, and an infinite extent stops at zoom 0 (0 · inf is NaN, and
     // NaN comparisons are false).
     float zoom = geometry.zoom;
-    while (width * zoom + fitMarginPixels > FitClientSize.width() ||
-           height * zoom + fitMarginPixels > FitClientSize.height()) {
+    while (width * zoom + fitMarginPixels > fitClientSize.width() ||
+           height * zoom + fitMarginPixels > fitClientSize.height()) {
         zoom *= 0.5f;
         if (zoom == 0.0f)
             break;
@@ -94,7 +94,7 @@ void zoomIn(ViewGeometry& geometry, std::vector<DRect>& rectangles,
     }
     geometry.zoom = before * 2.0f;
     if (geometry.kind == DocumentKind::Vector) {
-        const double shift = VectorMarginPixels / static_cast<double>(geometry.zoom);
+        const double shift = vectorMarginPixels / static_cast<double>(geometry.zoom);
         if (!rectangles.empty()) {
             DRect first = rectangles.front();
             rectangles.clear();
@@ -120,7 +120,7 @@ void zoomOut(ViewGeometry& geometry, std::vector<DRect>& rectangles,
     }
     geometry.zoom = before * 0.5f;
     if (geometry.kind == DocumentKind::Vector) {
-        const double shift = (VectorMarginPixels / 2) / static_cast<double>(geometry.zoom);
+        const double shift = (vectorMarginPixels / 2) / static_cast<double>(geometry.zoom);
         if (!rectangles.empty()) {
             DRect first = rectangles.front();
             rectangles.clear();
@@ -135,7 +135,7 @@ void zoomOut(ViewGeometry& geometry, std::vector<DRect>& rectangles,
 QPoint zoomInScrollTarget(DocumentKind kind, QPoint click, QPoint scrollAfter) {
     QPoint target(click.x() + 2 * scrollAfter.x(), click.y() + 2 * scrollAfter.y());
     if (kind == DocumentKind::Vector)
-        target -= QPoint(VectorMarginPixels, VectorMarginPixels);
+        target -= QPoint(vectorMarginPixels, vectorMarginPixels);
     return target;
 }
 
@@ -143,7 +143,7 @@ QPoint zoomOutScrollTarget(DocumentKind kind, QPoint click, QPoint scrollBefore)
     QPoint target(saturatingCast<int>(scrollBefore.x() * 0.5 - click.x() * 0.5),
                   saturatingCast<int>(scrollBefore.y() * 0.5 - click.y() * 0.5));
     if (kind == DocumentKind::Vector)
-        target += QPoint(VectorMarginPixels / 2, VectorMarginPixels / 2);
+        target += QPoint(vectorMarginPixels / 2, vectorMarginPixels / 2);
     return target;
 }
 

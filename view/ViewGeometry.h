@@ -59,9 +59,9 @@ struct ViewGeometry {
 };
 
 // The left and top margin of a vector drawing in client pixels.
-inline constexpr int VectorMarginPixels = 20;
+inline constexpr int vectorMarginPixels = 20;
 // The client size the first update assumes for the fit.
-inline constexpr QSize FitClientSize{850, 600};
+inline constexpr QSize fitClientSize{850, 600};
 
 // The first update of a vector document: the extent becomes the largest maximum corner of any
 // path's box (from 0), then the zoom is halved from its current value while the drawing with

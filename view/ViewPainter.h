@@ -43,17 +43,23 @@ struct ViewScene {
     const Picture* picture = nullptr;
     std::span<const uint8_t> pixels;
     const Palette* palette = nullptr;
-    // Copies of the paths a drag moves, drawn in dark blue over the areas (vector documents).
+    // Copies of the paths a press picked, drawn in blue over the drawing (vector documents).
     const PenLayer* preview = nullptr;
-    // The rotation overlay (view units): its four corner marks and its centre mark.
+    // The rotation overlay (view units). While it shows (`rotationCentre` set) the areas are
+    // not drawn and the centre mark is; the corner marks go at the corners of
+    // `rotationRectangle`, which is left unset while a corner is being dragged.
     const DRect* rotationRectangle = nullptr;
     const DPoint* rotationCentre = nullptr;
+    // The mark bitmaps 249 to 253 (top-left, top-right, bottom-right and bottom-left corner,
+    // centre), 14 x 14 pixels, combined with the drawing by AND so that their white leaves it as
+    // it is. A missing or null image is not drawn.
+    std::span<const QImage> rotationMarks;
 };
 
-// The marks of the rotation overlay, 14 x 14 pixels each, black on white: the curved arrows
-// of the top-left (249), top-right (250), bottom-right (251) and bottom-left (252) corners and
-// the centre (253). They are painted AND-combined, so their white leaves the drawing as it is.
-QImage rotationMark(int number);
+// The first of the rotation overlay's mark bitmaps; `ViewScene::rotationMarks` holds them in
+// resource order from it.
+inline constexpr int firstRotationMark = 249;
+inline constexpr int rotationMarkCount = 5;
 
 // The mouse state that painting shows: the rubber band and a polygon being drawn.
 struct ViewInteraction {

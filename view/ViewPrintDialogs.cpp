@@ -3,11 +3,39 @@
 
 #include "ViewPrinting.h"
 
+#include <QPageLayout>
+#include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 
 namespace brenvox {
+
+namespace {
+
+// The page chosen by Print Setup. Plain values, not a QPrinter: a printer kept past the
+// application object would be torn down after the print system it belongs to.
+struct PrintChoice {
+    bool chosen = false;
+    QString printerName;
+    QPageLayout pageLayout;
+};
+
+PrintChoice& printChoice() {
+    static PrintChoice choice;
+    return choice;
+}
+
+void applyPrintChoice(QPrinter& printer) {
+    const PrintChoice& choice = printChoice();
+    if (!choice.chosen)
+        return;
+    if (!choice.printerName.isEmpty())
+        printer.setPrinterName(choice.printerName);
+    printer.setPageLayout(choice.pageLayout);
+}
+
+} // namespace
 
 void printViewPicture(QPrinter& printer, const QImage& picture) {
     QPainter painter;
@@ -21,6 +49,7 @@ void printViewPicture(QPrinter& printer, const QImage& picture) {
 
 void printViewWithDialog(const QImage& picture, QWidget* parent) {
     QPrinter printer(QPrinter::HighResolution);
+    applyPrintChoice(printer);
     QPrintDialog dialog(&printer, parent);
     dialog.setObjectName(QStringLiteral("printDialog"));
     if (dialog.exec() == QDialog::Accepted)
@@ -29,11 +58,25 @@ void printViewWithDialog(const QImage& picture, QWidget* parent) {
 
 void previewView(const QImage& picture, QWidget* parent) {
     QPrinter printer(QPrinter::HighResolution);
+    applyPrintChoice(printer);
     QPrintPreviewDialog dialog(&printer, parent);
     dialog.setObjectName(QStringLiteral("printPreviewDialog"));
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
                      [&picture](QPrinter* target) { printViewPicture(*target, picture); });
     dialog.exec();
+}
+
+void printSetupWithDialog(QWidget* parent) {
+    QPrinter printer(QPrinter::HighResolution);
+    applyPrintChoice(printer);
+    QPageSetupDialog dialog(&printer, parent);
+    dialog.setObjectName(QStringLiteral("printSetupDialog"));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    PrintChoice& choice = printChoice();
+    choice.chosen = true;
+    choice.printerName = printer.printerName();
+    choice.pageLayout = printer.pageLayout();
 }
 
 } // namespace brenvox

@@ -17,4 +17,8 @@ void printViewWithDialog(const QImage& picture, QWidget* parent);
 // Shows the picture's page in the print preview dialog, from which it can be printed.
 void previewView(const QImage& picture, QWidget* parent);
 
+// Print Setup: asks for the printer's page (size, orientation, margins) and keeps the choice for
+// every later Print and Print preview of the program, as the program keeps one printer.
+void printSetupWithDialog(QWidget* parent);
+
 } // namespace brenvox

@@ -65,7 +65,7 @@ void writePenList(JsonWriter& json, const std::vector<PenListEntry>& penList) {
 void writeParams(JsonWriter& json, const EngraveParamTable& table) {
     const EngraveParamRecord constructed;
     json.beginObject();
-    for (int number = 0; number < EngraveParamCount; ++number) {
+    for (int number = 0; number < engraveParamCount; ++number) {
         const EngraveParamRecord& record = table[number];
         bool opened = false;
         forEachEngraveParamField([&](const char* name, auto member) {

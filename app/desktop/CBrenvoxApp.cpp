@@ -16,6 +16,7 @@
 #include "platform/NumberLocale.h"
 #include "texts/TextTable.h"
 #include "view/CBrenvoxView.h"
+#include "view/ViewPrintDialogs.h"
 
 #include <QCoreApplication>
 
@@ -41,6 +42,8 @@ CBrenvoxApp::CBrenvoxApp(const QString& resourcePath)
         m_resources = std::move(*loaded);
     onCommand(commandFileOpen, [this] { OnFileOpen(); });
     onCommand(commandAbout, [this] { OnAppAbout(); });
+    onCommand(CBrenvoxView::commandPrintSetup,
+              [this] { printSetupWithDialog(m_mainFrame ? m_mainFrame.get() : nullptr); });
     installGroupSheet();
     onCommand(commandExit, [this] {
         if (m_mainFrame)

@@ -31,9 +31,8 @@ void registerOutputCommands(CChildFrame& frame) {
             &frame);
         window.runModal();
     });
-    frame.onUpdateCommand(commandEngraveOutput, [&frame](platform::CommandState& state) {
-        state.enabled = frame.brenvoxDocument().kind() != DocumentKind::Empty;
-    });
+    // Enabled in every document: in an empty one the dialog cannot process, but it still sends
+    // an output file written before ("由文件输出").
 }
 
 } // namespace brenvox

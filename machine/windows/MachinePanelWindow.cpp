@@ -195,11 +195,12 @@ MachinePanelWindow::MachinePanelWindow(MachinePanel& panel, QWidget* parent)
     left->addWidget(portGroup);
     left->addWidget(mirrorGroup);
     left->addWidget(storeAnchor);
+    left->addWidget(homeGroup);
     left->addStretch();
     auto* right = new QVBoxLayout;
     right->addWidget(moveGroup);
-    right->addWidget(homeGroup);
     right->addWidget(readGroup);
+    right->addStretch();
     auto* columns = new QHBoxLayout;
     columns->addLayout(left);
     columns->addLayout(right);

@@ -24,12 +24,12 @@ const char* Drawing::intern(std::string_view text) {
 
 namespace {
 
-constexpr std::size_t kMaxGroupEntries = 32767; // the 16-bit counts of a figure group
+constexpr std::size_t maxGroupEntries = 32767; // the 16-bit counts of a figure group
 
 double normaliseAngle(double angle) {
-    double result = std::fmod(angle, kTurn);
+    double result = std::fmod(angle, fullTurn);
     if (result < 0.0)
-        result += kTurn;
+        result += fullTurn;
     return result;
 }
 
@@ -124,7 +124,7 @@ private:
 };
 
 bool Builder::spend(std::size_t elements) {
-    if (m_spent + elements > kElementBudget) {
+    if (m_spent + elements > defaultElementBudget) {
         m_notes |= PLODREX_NOTE_ELEMENT_LIMIT;
         return false;
     }
@@ -135,24 +135,24 @@ bool Builder::spend(std::size_t elements) {
 // The points the importer makes of an arc, by its step rule (0.35 radians, shortened for
 // circumferences above 60 mm down to 0.009): the cost of the arc in the element budget.
 std::size_t Builder::arcCost(double radius, double span) const {
-    const double circumference = kTurn * radius;
+    const double circumference = fullTurn * radius;
     double step = 0.35;
     if (circumference < 60.0)
         step *= 2.2 - 0.02 * circumference;
     else if (circumference > 60.0)
         step *= 1.0153 - 0.000255 * circumference;
     step = std::max(step, 0.009);
-    return static_cast<std::size_t>(std::min(span, kTurn) / step) + 2;
+    return static_cast<std::size_t>(std::min(span, fullTurn) / step) + 2;
 }
 
 int Builder::resolveColour(const Entity& entity, const Context& context) const {
     int colour = entity.colour;
-    if (colour == kColourByLayer) {
+    if (colour == colourByLayer) {
         int layer = entity.layer;
         if (layer == m_layerZero && context.layerZeroAs >= 0)
             layer = context.layerZeroAs;
         colour = m_model.layers[static_cast<std::size_t>(layer)].colour;
-    } else if (colour == kColourByBlock) {
+    } else if (colour == colourByBlock) {
         colour = context.byBlockColour;
     }
     return std::clamp(colour, 0, 255);
@@ -211,7 +211,7 @@ void Builder::emitConic(Vec2 centre, Vec2 a, Vec2 b, double t0, double span, boo
     const double lu = length(u), lv = length(v);
     if (!(lu > 0.0) && !(lv > 0.0))
         return;
-    const bool full = span >= kTurn - 1e-12;
+    const bool full = span >= fullTurn - 1e-12;
     const double scale = std::max(lu, lv);
     const bool circular =
         std::fabs(lu - lv) <= 1e-9 * scale && std::fabs(dot(u, v)) <= 1e-9 * scale * scale;
@@ -238,7 +238,7 @@ void Builder::emitConic(Vec2 centre, Vec2 a, Vec2 b, double t0, double span, boo
         arc.cy = c.y;
         arc.radius = lu;
         arc.startAngle = normaliseAngle(-(alpha0 + span));
-        arc.endAngle = arc.startAngle + std::min(span, kTurn);
+        arc.endAngle = arc.startAngle + std::min(span, fullTurn);
         arc.lineType = lineType;
         arc.colour = colour;
         group.arcs.push_back(arc);
@@ -253,7 +253,7 @@ void Builder::emitConic(Vec2 centre, Vec2 a, Vec2 b, double t0, double span, boo
         const Vec2 oldMajor = major;
         major = minor;
         minor = oldMajor * -1.0;
-        shift += kPi / 2.0;
+        shift += pi / 2.0;
     }
     const double lm = length(major);
     if (!(lm > 0.0) || !spend(arcCost(lm, span)))
@@ -267,7 +267,7 @@ void Builder::emitConic(Vec2 centre, Vec2 a, Vec2 b, double t0, double span, boo
     ellipse.extrusionSign = cross(major, minor) >= 0.0 ? 1 : -1;
     if (full) {
         ellipse.startParameter = 0.0;
-        ellipse.endParameter = kTurn;
+        ellipse.endParameter = fullTurn;
     } else {
         ellipse.startParameter = normaliseAngle(t0 - shift);
         ellipse.endParameter = ellipse.startParameter + span;
@@ -359,7 +359,7 @@ void Builder::emitText(const Entity& entity, const Affine& map, int colour, Grou
         return;
     bool truncated = false;
     const std::u32string decoded =
-        decodeText(entity.text, m_model.codePage, kMaxTextCharacters, truncated);
+        decodeText(entity.text, m_model.codePage, maxTextCharacters, truncated);
     if (truncated)
         m_notes |= PLODREX_NOTE_TEXT_LIMIT;
     const double tolerance = m_textTolerance;
@@ -483,7 +483,7 @@ void Builder::emitBlock(int blockIndex, const Affine& map, const Context& contex
             break;
         emit(entity, inner, *child);
     }
-    if (!spend(kReferenceCost))
+    if (!spend(referenceCost))
         return;
     group.references.emplace_back(referenceName, std::move(child));
 }
@@ -500,10 +500,10 @@ void Builder::emitInsert(const Entity& entity, const Context& context, GroupBuil
     const BlockDef& block = m_model.blocks[static_cast<std::size_t>(entity.block)];
     long long columns = std::max(1, entity.columns);
     long long rows = std::max(1, entity.rows);
-    if (columns * rows > kMaxArrayCopies) {
+    if (columns * rows > maxArrayCopies) {
         m_notes |= PLODREX_NOTE_ARRAY_LIMIT;
-        columns = std::min(columns, kMaxArrayCopies);
-        rows = std::max(1LL, kMaxArrayCopies / columns);
+        columns = std::min(columns, maxArrayCopies);
+        rows = std::max(1LL, maxArrayCopies / columns);
     }
     const Affine placed = context.toWorld.after(entity.ocs)
                               .after(Affine::translation(entity.centre))
@@ -565,20 +565,20 @@ void Builder::emit(const Entity& entity, const Context& context, GroupBuilder& g
         return;
     case EntityKind::Arc:
     case EntityKind::Circle: {
-        double span = kTurn;
+        double span = fullTurn;
         if (entity.kind == EntityKind::Arc) {
-            span = std::fmod(entity.end - entity.start, kTurn);
+            span = std::fmod(entity.end - entity.start, fullTurn);
             if (span <= 1e-12)
-                span += kTurn;
+                span += fullTurn;
         }
         emitConic(entity.centre, {entity.radius, 0.0}, {0.0, entity.radius}, entity.start, span,
                   entity.kind == EntityKind::Circle, ocsMap, colour, lineType, group);
         return;
     }
     case EntityKind::Ellipse: {
-        double span = std::fmod(entity.end - entity.start, kTurn);
+        double span = std::fmod(entity.end - entity.start, fullTurn);
         if (span <= 1e-12)
-            span += kTurn;
+            span += fullTurn;
         emitConic(entity.centre, entity.axis, entity.minor, entity.start, span, false, world,
                   colour, lineType, group);
         return;
@@ -603,10 +603,10 @@ void Builder::emit(const Entity& entity, const Context& context, GroupBuilder& g
                             entity.startTangent, entity.endTangent};
         if (entity.points.size() < 2 && interpolateFitPoints(fit, control, knots))
             points =
-                tessellateSpline(3, control, knots, {}, {}, tolerance, kMaxSplinePoints, truncated);
+                tessellateSpline(3, control, knots, {}, {}, tolerance, maxSplinePoints, truncated);
         else
             points = tessellateSpline(entity.degree, entity.points, entity.knots, entity.weights,
-                                      entity.fitPoints, tolerance, kMaxSplinePoints, truncated);
+                                      entity.fitPoints, tolerance, maxSplinePoints, truncated);
         if (truncated)
             m_notes |= PLODREX_NOTE_SPLINE_LIMIT;
         for (Vec2& p : points)
@@ -675,7 +675,7 @@ void Builder::emit(const Entity& entity, const Context& context, GroupBuilder& g
                 addReady(*fill, points, true, colour, lineType);
             }
         }
-        if (spend(kReferenceCost))
+        if (spend(referenceCost))
             group.references.emplace_back(m_hatch, std::move(fill));
         return;
     }
@@ -688,7 +688,7 @@ void Builder::emit(const Entity& entity, const Context& context, GroupBuilder& g
         for (const Vec2& p : entity.points)
             points.push_back(world.apply(p));
         addReady(*annotation, points, false, colour, lineType);
-        if (spend(kReferenceCost))
+        if (spend(referenceCost))
             group.references.emplace_back(m_dimension, std::move(annotation));
         return;
     }
@@ -698,28 +698,28 @@ void Builder::emit(const Entity& entity, const Context& context, GroupBuilder& g
 // Turns a builder into records. Kinds with more entries than a 16-bit count holds continue in
 // a reference of the same name at the end of the references.
 const PlodrexFigureGroup* Builder::finish(GroupBuilder& b, const char* name) {
-    const bool overflow =
-        b.points.size() > kMaxGroupEntries || b.lines.size() > kMaxGroupEntries ||
-        b.vertexLines.size() > kMaxGroupEntries || b.ready.size() > kMaxGroupEntries ||
-        b.bulged.size() > kMaxGroupEntries || b.arcs.size() > kMaxGroupEntries ||
-        b.circles.size() > kMaxGroupEntries || b.ellipses.size() > kMaxGroupEntries ||
-        b.texts.size() > kMaxGroupEntries || b.references.size() > kMaxGroupEntries;
+    const bool overflow = b.points.size() > maxGroupEntries || b.lines.size() > maxGroupEntries ||
+                          b.vertexLines.size() > maxGroupEntries ||
+                          b.ready.size() > maxGroupEntries || b.bulged.size() > maxGroupEntries ||
+                          b.arcs.size() > maxGroupEntries || b.circles.size() > maxGroupEntries ||
+                          b.ellipses.size() > maxGroupEntries || b.texts.size() > maxGroupEntries ||
+                          b.references.size() > maxGroupEntries;
     if (overflow) {
         auto rest = std::make_unique<GroupBuilder>();
-        moveTail(b.points, rest->points, kMaxGroupEntries);
-        moveTail(b.lines, rest->lines, kMaxGroupEntries);
-        moveTail(b.vertexLines, rest->vertexLines, kMaxGroupEntries);
-        moveTail(b.ready, rest->ready, kMaxGroupEntries);
-        moveTail(b.readyVertices, rest->readyVertices, kMaxGroupEntries);
-        moveTail(b.bulged, rest->bulged, kMaxGroupEntries);
-        moveTail(b.bulgedVertices, rest->bulgedVertices, kMaxGroupEntries);
-        moveTail(b.bulgedBulges, rest->bulgedBulges, kMaxGroupEntries);
-        moveTail(b.arcs, rest->arcs, kMaxGroupEntries);
-        moveTail(b.circles, rest->circles, kMaxGroupEntries);
-        moveTail(b.ellipses, rest->ellipses, kMaxGroupEntries);
-        moveTail(b.texts, rest->texts, kMaxGroupEntries);
-        moveTail(b.textVertices, rest->textVertices, kMaxGroupEntries);
-        moveTail(b.references, rest->references, kMaxGroupEntries - 1);
+        moveTail(b.points, rest->points, maxGroupEntries);
+        moveTail(b.lines, rest->lines, maxGroupEntries);
+        moveTail(b.vertexLines, rest->vertexLines, maxGroupEntries);
+        moveTail(b.ready, rest->ready, maxGroupEntries);
+        moveTail(b.readyVertices, rest->readyVertices, maxGroupEntries);
+        moveTail(b.bulged, rest->bulged, maxGroupEntries);
+        moveTail(b.bulgedVertices, rest->bulgedVertices, maxGroupEntries);
+        moveTail(b.bulgedBulges, rest->bulgedBulges, maxGroupEntries);
+        moveTail(b.arcs, rest->arcs, maxGroupEntries);
+        moveTail(b.circles, rest->circles, maxGroupEntries);
+        moveTail(b.ellipses, rest->ellipses, maxGroupEntries);
+        moveTail(b.texts, rest->texts, maxGroupEntries);
+        moveTail(b.textVertices, rest->textVertices, maxGroupEntries);
+        moveTail(b.references, rest->references, maxGroupEntries - 1);
         b.references.emplace_back(name, std::move(rest));
     }
     PlodrexFigureGroup group{};
@@ -880,7 +880,7 @@ void Builder::build() {
 std::unique_ptr<Drawing> Drawing::read(std::string_view bytes, double splineTolerance,
                                        double textTolerance, PlodrexReadStatus& status) {
     DxfModel model;
-    switch (parseDxf(bytes, model, kElementBudget)) {
+    switch (parseDxf(bytes, model, defaultElementBudget)) {
     case ParseResult::NotAscii:
         status = PLODREX_READ_NOT_ASCII;
         return nullptr;

@@ -17,14 +17,14 @@ namespace plodrex {
 // apart): a vertex or point is 1, a line 2, a parsed entity 8, a block reference with its group
 // 10, and an arc counts as the points the importer will make of it. A drawing that needs more
 // is cut short and noted.
-constexpr std::size_t kElementBudget = 6'000'000;
-constexpr std::size_t kReferenceCost = 10;
+constexpr std::size_t defaultElementBudget = 6'000'000;
+constexpr std::size_t referenceCost = 10;
 // The most copies one array insert makes; the rows are cut first.
-constexpr long long kMaxArrayCopies = 10'000;
+constexpr long long maxArrayCopies = 10'000;
 // The most characters of one text entity that are drawn.
-constexpr std::size_t kMaxTextCharacters = 2'000;
+constexpr std::size_t maxTextCharacters = 2'000;
 // The most points one spline is tessellated into.
-constexpr std::size_t kMaxSplinePoints = 65'536;
+constexpr std::size_t maxSplinePoints = 65'536;
 
 // Owns every record handed out for one drawing. Built once by `read`, then only read.
 class Drawing {

@@ -12,8 +12,8 @@
 namespace plodrex {
 
 // Colour indices as the file writes them: 0 is BYBLOCK, 256 BYLAYER, 1 to 255 real colours.
-constexpr int kColourByBlock = 0;
-constexpr int kColourByLayer = 256;
+constexpr int colourByBlock = 0;
+constexpr int colourByLayer = 256;
 
 struct LayerDef {
     std::string name;
@@ -51,7 +51,7 @@ enum class EntityKind {
 struct Entity {
     EntityKind kind = EntityKind::Point;
     int layer = 0; // index into the parsed layers
-    int colour = kColourByLayer;
+    int colour = colourByLayer;
     int lineType = -1; // index into the interned line-type names; -1 BYLAYER
     uint32_t handle = 0;
     Affine ocs; // OCS to world (projected onto the xy plane)

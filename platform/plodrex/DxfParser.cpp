@@ -12,9 +12,9 @@ namespace plodrex {
 namespace {
 
 // Limits that keep a hostile file from taking unbounded memory; each reached limit is noted.
-constexpr std::size_t kMaxPairsPerRecord = 4'000'000;
-constexpr std::size_t kMaxLineTypeElements = 64;
-constexpr int kMaxSplineDegree = 11;
+constexpr std::size_t maxPairsPerRecord = 4'000'000;
+constexpr std::size_t maxLineTypeElements = 64;
+constexpr int maxSplineDegree = 11;
 
 struct Pair {
     int code = 0;
@@ -124,7 +124,7 @@ int toInt(std::string_view text, int fallback = 0) {
 }
 
 double degrees(double value) {
-    return value * kPi / 180.0;
+    return value * pi / 180.0;
 }
 
 class Record {
@@ -233,7 +233,7 @@ bool Parser::readRecord(Record& record) {
             m_haveLookahead = true;
             return true;
         }
-        if (record.pairs.size() < kMaxPairsPerRecord)
+        if (record.pairs.size() < maxPairsPerRecord)
             record.pairs.push_back(pair);
         else
             record.truncated = true;
@@ -402,7 +402,7 @@ void Parser::lineType(const Record& record) {
     type.name = std::string(trim(record.text(2)).substr(0, 255));
     for (const Pair& pair : record.pairs) {
         if (pair.code == 49) {
-            if (type.elements.size() >= kMaxLineTypeElements)
+            if (type.elements.size() >= maxLineTypeElements)
                 break;
             type.elements.push_back(toReal(pair.value));
             type.complexFlags.push_back(0);
@@ -447,9 +447,9 @@ bool Parser::common(const Record& record, Entity& entity) {
             entity.layer = layerFor(pair.value);
             break;
         case 62: {
-            const int colour = toInt(pair.value, kColourByLayer);
+            const int colour = toInt(pair.value, colourByLayer);
             const int magnitude = colour < 0 ? (colour == INT32_MIN ? 7 : -colour) : colour;
-            entity.colour = magnitude <= 256 ? magnitude : kColourByLayer;
+            entity.colour = magnitude <= 256 ? magnitude : colourByLayer;
             break;
         }
         case 6:
@@ -502,7 +502,7 @@ bool Parser::common(const Record& record, Entity& entity) {
 void Parser::spline(const Record& record, Entity& entity) {
     const int flags = record.integer(70);
     entity.closed = (flags & 1) != 0;
-    entity.degree = std::clamp(record.integer(71, 3), 1, kMaxSplineDegree);
+    entity.degree = std::clamp(record.integer(71, 3), 1, maxSplineDegree);
     bool haveFitY = false;
     for (const Pair& pair : record.pairs) {
         switch (pair.code) {
@@ -573,13 +573,13 @@ void Parser::hatch(const Record& record, Entity& entity) {
             begin = -begin;
             finish = -finish;
         }
-        double span = std::fmod(finish - begin, kTurn);
+        double span = std::fmod(finish - begin, fullTurn);
         if (span <= 0.0)
-            span += kTurn;
+            span += fullTurn;
         const Vec2 minor = Vec2{-axis.y, axis.x} * ratio;
-        constexpr int kSteps = 16;
-        for (int i = 0; i <= kSteps && loop; ++i) {
-            double t = begin + span * i / kSteps;
+        constexpr int sampleSteps = 16;
+        for (int i = 0; i <= sampleSteps && loop; ++i) {
+            double t = begin + span * i / sampleSteps;
             if (!ccw)
                 t = -t;
             Vec2 p = elliptic ? centre + axis * std::cos(t) + minor * std::sin(t)
@@ -786,7 +786,7 @@ void Parser::entity(const Record& record) {
         entity.axis = {mx, my};
         entity.minor = Vec2{ny * mz - nz * my, nz * mx - nx * mz} * entity.ratio;
         entity.start = record.real(41, 0.0);
-        entity.end = record.real(42, kTurn);
+        entity.end = record.real(42, fullTurn);
         entity.ocs = Affine();
         if (!(length(entity.axis) > 0.0))
             return;
@@ -969,8 +969,8 @@ double millimetresPerUnit(int insertUnits) {
 
 ParseResult parseDxf(std::string_view bytes, DxfModel& model, std::size_t elementBudget) {
     // The fixed first bytes of the binary form of DXF, which this reader does not read.
-    static constexpr std::string_view kBinarySentinel = "AutoCAD Binary DXF";
-    if (bytes.substr(0, kBinarySentinel.size()) == kBinarySentinel)
+    static constexpr std::string_view binarySentinel = "AutoCAD Binary DXF";
+    if (bytes.substr(0, binarySentinel.size()) == binarySentinel)
         return ParseResult::NotAscii;
     if (bytes.find('\0') != std::string_view::npos)
         return ParseResult::NotAscii;

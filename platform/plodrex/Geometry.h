@@ -6,8 +6,8 @@
 
 namespace plodrex {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTurn = 2.0 * kPi;
+constexpr double pi = 3.14159265358979323846;
+constexpr double fullTurn = 2.0 * pi;
 
 struct Vec2 {
     double x = 0.0;

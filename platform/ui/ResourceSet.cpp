@@ -62,6 +62,13 @@ QCursor ResourceSet::cursor(int resourceNumber) const {
     return QCursor(image, it->second.hotX, it->second.hotY);
 }
 
+QImage ResourceSet::bitmap(int resourceNumber) const {
+    const auto it = bitmaps.find(resourceNumber);
+    if (it == bitmaps.end())
+        return {};
+    return QImage(folder + it->second);
+}
+
 std::optional<ResourceSet> loadResourceSet(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -108,6 +115,9 @@ std::optional<ResourceSet> loadResourceSet(const QString& path) {
         set.cursors[it.key().toInt()] = {object.value("image").toString(), hot.at(0).toInt(),
                                          hot.at(1).toInt()};
     }
+    const QJsonObject bitmaps = root.value("bitmaps").toObject();
+    for (auto it = bitmaps.begin(); it != bitmaps.end(); ++it)
+        set.bitmaps[it.key().toInt()] = it.value().toString();
     return set;
 }
 

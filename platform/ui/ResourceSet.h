@@ -3,6 +3,7 @@
 
 #include <QCursor>
 #include <QIcon>
+#include <QImage>
 #include <QKeySequence>
 #include <QSize>
 #include <QString>
@@ -53,7 +54,8 @@ struct CursorResource {
 //    "toolbars": {"128": {"buttonSize": [16, 15], "buttons": [57600, 0, ...]}},
 //    "accelerators": [{"id": 57600, "key": "Ctrl+N"}, ...],
 //    "strings": {"32775": "prompt\ntip", ...},
-//    "cursors": {"219": {"image": "cursors/219.png", "hot": [7, 7]}}}
+//    "cursors": {"219": {"image": "cursors/219.png", "hot": [7, 7]}},
+//    "bitmaps": {"249": "bitmaps/249.png"}}
 // Image paths are relative to the resource file's folder; toolbar button images are
 // "toolbars/<toolbar id>/<command id>.png" there.
 struct ResourceSet {
@@ -63,6 +65,7 @@ struct ResourceSet {
     std::vector<AcceleratorResource> accelerators;
     std::map<int, QString> strings;
     std::map<int, CursorResource> cursors;
+    std::map<int, QString> bitmaps; // image paths by resource number
 
     // The status-bar prompt of a command (string text before "\n"), or empty.
     QString prompt(int id) const;
@@ -72,6 +75,8 @@ struct ResourceSet {
     QIcon buttonIcon(int toolBarId, int commandId) const;
     // The cursor of a resource number; the arrow when the number is unknown.
     QCursor cursor(int resourceNumber) const;
+    // The bitmap of a resource number; a null image when it is unknown or cannot be read.
+    QImage bitmap(int resourceNumber) const;
 };
 
 // Reads a resource file (a Qt resource path such as ":/brenvox/resources.json" or a file);

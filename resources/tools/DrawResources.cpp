@@ -1,5 +1,6 @@
-// Draws the toolbar buttons and cursors of resources/ as PNG files. Run once after changing a
-// drawing: `draw_resources OUTPUT_FOLDER`; the images are committed, the program never runs this.
+// Draws the toolbar buttons, cursors and bitmaps of resources/ as PNG files. Run once after
+// changing a drawing: `draw_resources OUTPUT_FOLDER`; the images are committed, the program never
+// runs this.
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -29,6 +30,41 @@ bool save(const QString& name, QSize size, const Drawing& draw, bool smooth = tr
         return false;
     }
     return true;
+}
+
+// A bitmap combined with what lies under it by AND: black ink on opaque white, hard-edged, so
+// that its white leaves the drawing as it is.
+bool saveMark(const QString& name, const Drawing& draw) {
+    QImage image(QSize(14, 14), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(Qt::NoBrush);
+    draw(painter);
+    painter.end();
+    const QString path = output + QLatin1Char('/') + name;
+    QDir().mkpath(QFileInfo(path).path());
+    if (!image.save(path, "PNG")) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    return true;
+}
+
+// A curved arrow hugging the top-left corner of a 14-pixel square, with a head at each end;
+// turned by quarter turns for the other corners.
+Drawing cornerMark(int quarter) {
+    return [quarter](QPainter& p) {
+        p.translate(7, 7);
+        p.rotate(90.0 * quarter);
+        p.translate(-7, -7);
+        p.drawArc(QRect(1, 1, 22, 22), 95 * 16, 80 * 16);
+        p.drawLine(12, 1, 9, 0);
+        p.drawLine(12, 1, 10, 4);
+        p.drawLine(1, 12, 0, 9);
+        p.drawLine(1, 12, 4, 10);
+    };
 }
 
 QPen pen(const QColor& colour, double width = 1.0) {
@@ -414,6 +450,16 @@ int drawAll() {
         QPainterPath box;
         box.addRect(QRectF(16, 16, 10, 8));
         cursorStroke(p, box, 1.0);
+    });
+    // The marks of the rotation overlay: the four corners' curved arrows and the centre's ring
+    // with a dot.
+    const QString bitmaps = QStringLiteral("bitmaps/");
+    for (int quarter = 0; quarter < 4; ++quarter)
+        ok &= saveMark(bitmaps + QString::number(249 + quarter) + QStringLiteral(".png"),
+                       cornerMark(quarter));
+    ok &= saveMark(bitmaps + QStringLiteral("253.png"), [](QPainter& p) {
+        p.drawEllipse(QRect(1, 1, 11, 11));
+        p.fillRect(QRect(6, 6, 2, 2), Qt::black);
     });
     // The program's icon: a laser head over a blue plate, a red beam cutting a curve. Drawn on a
     // 32-pixel grid; the desktop's icon theme gets it in its usual sizes as well.

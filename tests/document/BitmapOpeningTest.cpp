@@ -72,7 +72,7 @@ TEST_F(BitmapOpening, PlainPictureBecomesABitmapDrawingWithTheBitmapDefaults) {
         EXPECT_EQ(table[number].workMode, 5) << number;
     for (const int number : {257, 300, 456})
         EXPECT_EQ(table[number].workMode, 6) << number;
-    for (int number = 0; number < EngraveParamCount; ++number) {
+    for (int number = 0; number < engraveParamCount; ++number) {
         SCOPED_TRACE(number);
         const EngraveParamRecord& record = table[number];
         EXPECT_EQ(record.number, number);

@@ -84,7 +84,7 @@ fieldsOf(const std::vector<PenListEntry>& pens) {
 // A table whose every record differs from a constructed one and from RegMsg's values.
 EngraveParamTable markedTable(uint8_t mark) {
     EngraveParamTable table{};
-    for (int i = 0; i < EngraveParamCount; ++i) {
+    for (int i = 0; i < engraveParamCount; ++i) {
         table[i].workMode = mark;
         table[i].sweepDirection = 3;
         table[i].outlineSpeed = static_cast<float>(i) * 0.25f + mark;
@@ -622,7 +622,7 @@ TEST_F(Document, BitmapCarveKeepsPictureTableAreasAndGroups) {
     EXPECT_EQ(reopened.picture()->width, 3);
     EXPECT_EQ(reopened.picture()->xPelsPerMeter, 11811);
     const EngraveParamTable constructed{};
-    for (int number = 0; number < EngraveParamCount; ++number) {
+    for (int number = 0; number < engraveParamCount; ++number) {
         const EngraveParamRecord& expected =
             number < 256 ? (*original.params())[number] : constructed[number];
         ASSERT_EQ(std::memcmp(&(*reopened.params())[number], &expected, sizeof expected), 0)

@@ -11,7 +11,7 @@ namespace {
 
 EngraveParamTable sampleTable() {
     EngraveParamTable table{};
-    for (int i = 0; i < EngraveParamCount; ++i) {
+    for (int i = 0; i < engraveParamCount; ++i) {
         table[i].number = static_cast<int16_t>(i);
         table[i].workMode = static_cast<uint8_t>(i % 13);
         table[i].sweepSpeed = 0.5f * static_cast<float>(i);
@@ -56,7 +56,7 @@ TEST(CarveFile, VectorAppendixLayoutAndRoundTrip) {
     const auto result = readVectorAppendix(vectorFile(plotText, 1016.0, table, pens), read);
     ASSERT_TRUE(result);
     EXPECT_EQ(result->resolution, 1016.0);
-    for (int i = 0; i < EngraveParamCount; ++i)
+    for (int i = 0; i < engraveParamCount; ++i)
         ASSERT_TRUE(sameBytes(read[i], table[i])) << "record " << i;
     ASSERT_EQ(result->pens.size(), 3u);
     EXPECT_EQ(result->pens[0].name, "abc");

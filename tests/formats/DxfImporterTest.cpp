@@ -40,7 +40,7 @@ Imported importText(const std::string& text, DxfOptions options = {}) {
     return result;
 }
 
-constexpr DxfOptions kEverything{DxfAnnotations::Take, DxfTexts::Take};
+constexpr DxfOptions allContent{DxfAnnotations::Take, DxfTexts::Take};
 
 struct PenPath {
     uint16_t pen;
@@ -492,7 +492,7 @@ TEST(DxfImport, ClosedBulgedPolylineUsesItsClosingBulge) {
     const double cy = (path.boxMin.y + path.boxMax.y) / 2.0; // the circle's box is symmetric
     for (const PathPoint& point : ringOf(path.points))
         EXPECT_NEAR(std::hypot(point.start.x - 5.0, point.start.y - cy), 5.0, 1e-6);
-    EXPECT_EQ(lastEnd(const_cast<Path&>(path)).x, firstStart(const_cast<Path&>(path)).x);
+    EXPECT_EQ(lastEnd(path).x, firstStart(path).x);
 }
 
 TEST(DxfImport, AnnotationsOnlyWhenAskedAndHatchesNever) {
@@ -541,9 +541,9 @@ TEST(DxfImport, SwitchedOffAndFrozenLayersGiveNothing) {
                dxfRecord("LAYER", {{2, "FROZEN"}, {70, "1"}, {62, "5"}}) +
                dxfRecord("LAYER", {{2, "SHOWN"}, {70, "0"}, {62, "5"}});
     s.entities = dxfLine(0, 0, 1, 1, 256, "OFF") + dxfLine(0, 0, 1, 1, 2, "FROZEN");
-    EXPECT_TRUE(importText(dxfFile(s), kEverything).ring.empty());
+    EXPECT_TRUE(importText(dxfFile(s), allContent).ring.empty());
     s.entities += dxfLine(0, 0, 1, 1, 256, "SHOWN");
-    const Imported shown = importText(dxfFile(s), kEverything);
+    const Imported shown = importText(dxfFile(s), allContent);
     const auto paths = pathsOf(shown.ring);
     ASSERT_EQ(paths.size(), 1u);
     EXPECT_EQ(paths[0].pen, 6); // the layer's colour 5, not the off layer's
@@ -721,7 +721,7 @@ TEST(DxfImport, TextOutlinesOnlyWhenAsked) {
             "MTEXT",
             {{8, "0"}, {62, "5"}, {10, "0"}, {20, "-20"}, {40, "5"}, {71, "1"}, {1, "a\\Pb"}}));
     EXPECT_TRUE(importText(file, {DxfAnnotations::Take, DxfTexts::Skip}).ring.empty());
-    const Imported imported = importText(file, kEverything);
+    const Imported imported = importText(file, allContent);
     const auto paths = pathsOf(imported.ring);
     // H is one contour, I one, a two, b two.
     EXPECT_EQ(paths.size(), 6u);
@@ -741,7 +741,7 @@ TEST(DxfImport, UnreadableFilesFailToOpenAndEmptyOnesGiveNothing) {
     EXPECT_FALSE(importText("IN;SP1;PU0,0;PD100,0;").opened);
     DxfImporter missing;
     EXPECT_FALSE(missing.open((test::homeDir() / "absent.dxf").string()));
-    EXPECT_TRUE(missing.convert(kEverything).empty());
+    EXPECT_TRUE(missing.convert(allContent).empty());
 
     const Imported empty = importText("0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n");
     EXPECT_TRUE(empty.opened);
@@ -758,7 +758,7 @@ TEST(DxfImport, CorpusFilesOpenOrFailCleanly) {
         DxfImporter importer;
         if (!importer.open(file.string()))
             continue;
-        const LayerRing ring = importer.convert(kEverything);
+        const LayerRing ring = importer.convert(allContent);
         expectSound(ring);
     }
 }

@@ -10,11 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 
 namespace brenvox {
 namespace {
 
-TEST(MachinePanelTest, PositionMarkSitsAtTheChosenPointOfTheFrame) {
+TEST(MachinePanel, PositionMarkSitsAtTheChosenPointOfTheFrame) {
     const QRect frame(10, 20, 60, 40);
     struct Case {
         int position;
@@ -33,7 +34,7 @@ TEST(MachinePanelTest, PositionMarkSitsAtTheChosenPointOfTheFrame) {
     }
 }
 
-TEST(MachinePanelTest, PointCoordinateIsTheFirstRecordOfItsKindAndNumber) {
+TEST(MachinePanel, PointCoordinateIsTheFirstRecordOfItsKindAndNumber) {
     MachinePointTable table = emptyMachinePointTable();
     EXPECT_EQ(table.records[0].kind, MOTRASK_POINT_NONE);
     // Records of other kinds and numbers only: both values are 0.
@@ -52,7 +53,7 @@ TEST(MachinePanelTest, PointCoordinateIsTheFirstRecordOfItsKindAndNumber) {
     EXPECT_EQ(machinePointCoordinate(table, MOTRASK_POINT_HOME, 1, 2), 5.0);
 }
 
-TEST(MachinePanelTest, SpeedInRealsAndPowerWithinTheLaserRange) {
+TEST(MachinePanel, SpeedInRealsAndPowerWithinTheLaserRange) {
     EXPECT_DOUBLE_EQ(panelSpeedMmPerS(QStringLiteral("2.9")), 2900.0 / 60.0);
     EXPECT_DOUBLE_EQ(panelSpeedMmPerS(QStringLiteral("0.5")), 500.0 / 60.0);
     EXPECT_EQ(panelSpeedMmPerS(QStringLiteral("-3")), 0.0);
@@ -64,7 +65,7 @@ TEST(MachinePanelTest, SpeedInRealsAndPowerWithinTheLaserRange) {
     EXPECT_EQ(panelPowerPercent(QStringLiteral("1e999")), 100.0);
 }
 
-class MachinePanelSettingsTest : public testing::Test {
+class MachinePanelSettings : public testing::Test {
 protected:
     void SetUp() override { std::filesystem::remove(interfaceMsgPath()); }
     void TearDown() override { std::filesystem::remove(interfaceMsgPath()); }
@@ -77,7 +78,7 @@ protected:
     platform::RecordingMessageService m_messages;
 };
 
-TEST_F(MachinePanelSettingsTest, OpensFromInterfaceMsgWithTheLaserOff) {
+TEST_F(MachinePanelSettings, OpensFromInterfaceMsgWithTheLaserOff) {
     InterfaceSettings settings;
     settings.port = 5;
     settings.DataCoordinatePosition = 0x0107; // the low byte is the position
@@ -99,12 +100,14 @@ TEST_F(MachinePanelSettingsTest, OpensFromInterfaceMsgWithTheLaserOff) {
     EXPECT_FALSE(panel.pointListsEnabled());
 
     settings.DataCoordinatePosition = 12;
+    settings.panelSpeed = std::numeric_limits<float>::quiet_NaN();
     store(settings);
     panel.initDialog();
     EXPECT_EQ(panel.position(), 3);
+    EXPECT_EQ(panel.speedText(), QStringLiteral("0.000"));
 }
 
-TEST_F(MachinePanelSettingsTest, CloseButtonStoresItsFieldsOnlyAndTheCloseBoxNothing) {
+TEST_F(MachinePanelSettings, CloseButtonStoresItsFieldsOnlyAndTheCloseBoxNothing) {
     InterfaceSettings settings;
     settings.importResolution = 1234;
     settings.frameMaxPower = 4321;

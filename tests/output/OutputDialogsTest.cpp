@@ -288,7 +288,7 @@ private:
     platform::MessageService* m_previous;
 };
 
-TEST(InterfaceThreadMessagesTest, AWorkersMessageWaitsForTheInterfaceThread) {
+TEST(InterfaceThreadMessages, AWorkersMessageWaitsForTheInterfaceThread) {
     ThreadRecordingMessages recorded;
     {
         InterfaceThreadMessages relay;
@@ -477,7 +477,7 @@ TEST_F(PreviewDialogTest, PaintsTheCopiesInsideTheSheet) {
 
 // ---- trajectory editor ----
 
-TEST(TrajectoryEditorTest, ReversesExchangesAndMovesTheStartOfTheViewsPaths) {
+TEST(TrajectoryEditor, ReversesExchangesAndMovesTheStartOfTheViewsPaths) {
     LayerRing layers = test::buildDrawing({
         {1,
          {{{0, 0}, {10, 0}},                            // one stretch

@@ -19,7 +19,7 @@ OutputFixture OutputFixture::bitmap(const std::vector<std::string>& rows, uint8_
     fixture.kind = DocumentKind::Bitmap;
     fixture.picture = rasterFromRows(rows, 40000);
     fixture.resolution = 1016.0;
-    for (int number = 0; number < EngraveParamCount; ++number)
+    for (int number = 0; number < engraveParamCount; ++number)
         fixture.record(number).number = int16_t(number);
     fixture.record(0).workMode = wholeMode;
     return fixture;

@@ -41,7 +41,7 @@ std::string storedFields(const EngraveParamRecord& record) {
 // A table whose records all differ from each other and from the creation values.
 EngraveParamTable variedTable() {
     EngraveParamTable table;
-    for (int pen = 0; pen < EngraveParamCount; ++pen) {
+    for (int pen = 0; pen < engraveParamCount; ++pen) {
         EngraveParamRecord& r = table[pen];
         r.workMode = static_cast<uint8_t>(pen % 13);
         r.sweepDirection = static_cast<uint8_t>(pen % 4);
@@ -155,7 +155,7 @@ TEST_F(RegMsgTest, FreshFileGivesTheCreationTableAndKeepsUnstoredFields) {
     EngraveParamTable table = variedTable();
     ASSERT_TRUE(loadPenTable(m_path, table));
     const EngraveParamTable creation = regMsgCreationTable();
-    for (int pen = 0; pen < EngraveParamCount; ++pen) {
+    for (int pen = 0; pen < engraveParamCount; ++pen) {
         SCOPED_TRACE(pen);
         EXPECT_EQ(storedFields(table[pen]), storedFields(creation[pen]));
         EXPECT_EQ(table[pen].number, pen);
@@ -191,7 +191,7 @@ TEST_F(RegMsgTest, SavedTableReadsBackAndEverythingElseIsKept) {
     ASSERT_EQ(bytes.size(), 65001u);
     EngraveParamTable loaded;
     ASSERT_TRUE(loadPenTable(m_path, loaded));
-    for (int pen = 0; pen < EngraveParamCount; ++pen)
+    for (int pen = 0; pen < engraveParamCount; ++pen)
         EXPECT_EQ(storedFields(loaded[pen]), storedFields(saved[pen])) << pen;
     EXPECT_EQ(loaded[3].number, 0); // not stored
     const std::size_t colour = 59721 + 279 * 2;

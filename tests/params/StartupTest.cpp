@@ -53,7 +53,7 @@ protected:
 bool tableIsBuiltIn(TextLanguage language = TextLanguage::Chinese) {
     TextTable builtIn;
     builtIn.fillBuiltIn(language);
-    for (int segment = 0; segment < TextTable::SegmentCount; ++segment) {
+    for (int segment = 0; segment < TextTable::segmentCount; ++segment) {
         for (int entry = 0; entry < TextTable::segmentSize(segment); ++entry) {
             if (textTable().text(segment, entry) != builtIn.text(segment, entry))
                 return false;

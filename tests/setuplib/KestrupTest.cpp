@@ -13,7 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class KestrupTest : public testing::Test {
+class Kestrup : public testing::Test {
 protected:
     void SetUp() override {
         m_library = dlopen(BRENVOX_KESTRUP_LIBRARY, RTLD_NOW | RTLD_LOCAL);
@@ -32,13 +32,13 @@ protected:
     fs::path m_dir;
 };
 
-TEST_F(KestrupTest, WritesThreeLinesWithCarriageReturns) {
+TEST_F(Kestrup, WritesThreeLinesWithCarriageReturns) {
     EXPECT_EQ(m_setup("x", m_dir.c_str(), 7, "abc"), 1);
     EXPECT_EQ(test::readFile(m_dir / "startParam.pkp"), "abc\r\n7\r\n&&\r\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1);
 }
 
-TEST_F(KestrupTest, TrailingSeparatorGivesTheSameFileAndReplacesIt) {
+TEST_F(Kestrup, TrailingSeparatorGivesTheSameFileAndReplacesIt) {
     test::writeFile(m_dir / "startParam.pkp", std::string(100, 'o'));
     const std::pair<std::string, int32_t> cases[] = {
         {m_dir.string() + "/", -12}, {m_dir.string() + "\\", 2147483647}, {m_dir.string(), 0}};
@@ -51,7 +51,7 @@ TEST_F(KestrupTest, TrailingSeparatorGivesTheSameFileAndReplacesIt) {
     EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1);
 }
 
-TEST_F(KestrupTest, ReportsZeroWhenTheFileCannotBeCreated) {
+TEST_F(Kestrup, ReportsZeroWhenTheFileCannotBeCreated) {
     EXPECT_EQ(m_setup("x", (m_dir / "missing").c_str(), 1, "a"), 0);
     fs::create_directory(m_dir / "startParam.pkp");
     EXPECT_EQ(m_setup("x", m_dir.c_str(), 1, "a"), 0);
@@ -59,7 +59,7 @@ TEST_F(KestrupTest, ReportsZeroWhenTheFileCannotBeCreated) {
     EXPECT_FALSE(fs::exists(m_dir / "missing"));
 }
 
-TEST_F(KestrupTest, AFullDiskKeepsTheOldFileAndReportsZero) {
+TEST_F(Kestrup, AFullDiskKeepsTheOldFileAndReportsZero) {
     test::FullDisk disk;
     BRENVOX_REQUIRE_FULL_DISK(disk);
     ASSERT_EQ(m_setup("x", disk.dir().c_str(), 5, "old"), 1);
@@ -70,7 +70,7 @@ TEST_F(KestrupTest, AFullDiskKeepsTheOldFileAndReportsZero) {
     EXPECT_EQ(std::distance(fs::directory_iterator(disk.dir()), fs::directory_iterator()), 2);
 }
 
-TEST_F(KestrupTest, EmptyAndMissingTextsWriteAnEmptyFirstLine) {
+TEST_F(Kestrup, EmptyAndMissingTextsWriteAnEmptyFirstLine) {
     fs::create_directory(m_dir / "a");
     EXPECT_EQ(m_setup(nullptr, (m_dir / "a").c_str(), 5, nullptr), 1);
     EXPECT_EQ(test::readFile(m_dir / "a" / "startParam.pkp"), "\r\n5\r\n&&\r\n");

@@ -27,7 +27,7 @@ TextTable builtInTable() {
 std::map<std::pair<int, int>, QByteArray> changedEntries(const TextTable& table) {
     const TextTable builtIn = builtInTable();
     std::map<std::pair<int, int>, QByteArray> changed;
-    for (int segment = 0; segment < TextTable::SegmentCount; ++segment) {
+    for (int segment = 0; segment < TextTable::segmentCount; ++segment) {
         for (int entry = 0; entry < TextTable::segmentSize(segment); ++entry) {
             if (table.text(segment, entry) != builtIn.text(segment, entry))
                 changed[{segment, entry}] = table.text(segment, entry);
@@ -70,7 +70,7 @@ TEST(LanguageFile, CompleteFileHoldsEverySegmentAndEntryInOrder) {
 TEST(LanguageFile, WrittenFileReadsBackAsTheTable) {
     TextTable source = builtInTable();
     // Every entry gets a text of its own, so that a line read into the wrong entry shows.
-    for (int segment = 0; segment < TextTable::SegmentCount; ++segment) {
+    for (int segment = 0; segment < TextTable::segmentCount; ++segment) {
         for (int entry = 0; entry < TextTable::segmentSize(segment); ++entry)
             source.setText(segment, entry,
                            "t" + QByteArray::number(segment) + "." + QByteArray::number(entry) +
@@ -238,7 +238,7 @@ TEST(LanguageFile, EveryLanguageReadsBackExactly) {
         read.fillBuiltIn(language == TextLanguage::English ? TextLanguage::Japanese
                                                            : TextLanguage::English);
         loadLanguageBytes(read, languageFileBytes(written));
-        for (int segment = 0; segment < TextTable::SegmentCount; ++segment) {
+        for (int segment = 0; segment < TextTable::segmentCount; ++segment) {
             for (int entry = 0; entry < TextTable::segmentSize(segment); ++entry) {
                 if (!written.text(segment, entry).isEmpty()) {
                     EXPECT_EQ(read.text(segment, entry), written.text(segment, entry))

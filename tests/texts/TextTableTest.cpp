@@ -13,11 +13,11 @@ namespace {
 
 TEST(TextTable, SegmentSizesAddUpToTheTable) {
     EXPECT_EQ(std::accumulate(TextTable::SegmentSizes.begin(), TextTable::SegmentSizes.end(), 0),
-              TextTable::TextCount);
+              TextTable::entryCount);
     EXPECT_EQ(TextTable::segmentSize(20), 65);
     EXPECT_EQ(TextTable::segmentSize(-1), 0);
     EXPECT_EQ(TextTable::segmentSize(25), 0);
-    for (int segment = 0; segment < TextTable::SegmentCount; ++segment) {
+    for (int segment = 0; segment < TextTable::segmentCount; ++segment) {
         SCOPED_TRACE(segment);
         const int size = TextTable::segmentSize(segment);
         EXPECT_NE(builtInText(segment, size - 1), nullptr);
@@ -36,7 +36,7 @@ TEST(TextTable, BuiltInTextsAreGbkAndDecodeBackExactly) {
     EXPECT_EQ(table.unicodeText(20, 62), QString::fromUtf8("Y镜像"));
     EXPECT_EQ(table.unicodeText(3, 0), QString::fromUtf8("文件不存在!"));
     int empty = 0;
-    for (int segment = 0; segment < TextTable::SegmentCount; ++segment) {
+    for (int segment = 0; segment < TextTable::segmentCount; ++segment) {
         for (int entry = 0; entry < TextTable::segmentSize(segment); ++entry) {
             SCOPED_TRACE(testing::Message() << segment << "," << entry);
             const QString original = QString::fromUtf8(builtInText(segment, entry));
@@ -55,7 +55,7 @@ TEST(TextTable, TranslatedTextsMatchTheChineseOnesAndFitGbk) {
     for (const TextLanguage language : {TextLanguage::English, TextLanguage::Japanese}) {
         TextTable table;
         table.fillBuiltIn(language);
-        for (int segment = 0; segment < TextTable::SegmentCount; ++segment) {
+        for (int segment = 0; segment < TextTable::segmentCount; ++segment) {
             for (int entry = 0; entry < TextTable::segmentSize(segment); ++entry) {
                 SCOPED_TRACE(testing::Message()
                              << static_cast<int>(language) << " " << segment << "," << entry);

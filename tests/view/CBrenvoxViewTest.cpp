@@ -134,7 +134,7 @@ TEST_F(CBrenvoxViewTest, TheKeptLayersFollowChangedPenSettings) {
     EXPECT_EQ(v.paintedImage().pixel(70, 220), qRgb(0, 192, 0));
 }
 
-TEST_F(CBrenvoxViewTest, ToolCursorsComeFromTheResources) {
+TEST_F(CBrenvoxViewTest, ToolCursorsAndMarksComeFromTheResources) {
     openDrawing();
     CBrenvoxView& v = makeView({300, 200});
     for (const int number :
@@ -144,6 +144,23 @@ TEST_F(CBrenvoxViewTest, ToolCursorsComeFromTheResources) {
         EXPECT_EQ(cursor.shape(), Qt::BitmapCursor);
         EXPECT_FALSE(cursor.pixmap().isNull());
     }
+    // The rotation overlay's marks: 14 x 14, ink on white for the AND combination.
+    for (int number = 249; number <= 253; ++number) {
+        SCOPED_TRACE(number);
+        const QImage mark = resources->bitmap(number);
+        ASSERT_EQ(mark.size(), QSize(14, 14));
+        int black = 0;
+        int white = 0;
+        for (int y = 0; y < 14; ++y)
+            for (int x = 0; x < 14; ++x) {
+                black += mark.pixel(x, y) == qRgb(0, 0, 0);
+                white += mark.pixel(x, y) == qRgb(255, 255, 255);
+            }
+        EXPECT_EQ(black + white, 14 * 14);
+        EXPECT_GT(black, 10);
+        EXPECT_GT(white, 100);
+    }
+    EXPECT_TRUE(resources->bitmap(248).isNull());
     v.handleCommand(CBrenvoxView::commandZoomIn);
     EXPECT_EQ(v.viewport()->cursor().shape(), Qt::BitmapCursor);
     v.handleCommand(CBrenvoxView::commandArrow);

@@ -10,7 +10,7 @@
 namespace brenvox {
 namespace {
 
-TEST(ContextMenuTest, SixteenItemsWithTheirTexts) {
+TEST(ContextMenu, SixteenItemsWithTheirTexts) {
     const auto items = contextMenuItems();
     ASSERT_EQ(items.size(), 16u);
     std::set<int> commands;
@@ -30,7 +30,7 @@ TEST(ContextMenuTest, SixteenItemsWithTheirTexts) {
         EXPECT_FALSE(item.segment == 17 && (item.entry == 14 || item.entry == 16)) << item.command;
 }
 
-TEST(ContextMenuTest, GreyingAndEnablingFollowTheDocument) {
+TEST(ContextMenu, GreyingAndEnablingFollowTheDocument) {
     ViewCommandFacts vector;
     vector.kind = DocumentKind::Vector;
     vector.penListEmpty = false;

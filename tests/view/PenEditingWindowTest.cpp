@@ -8,12 +8,16 @@
 #include "platform/MessageService.h"
 #include "texts/TextTable.h"
 
+#include "app/cli/CliRun.h"
 #include "support/BmpFiles.h"
 #include "support/Drawing.h"
 #include "support/TestSupport.h"
 #include "support/WidgetSupport.h"
 
 #include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMenu>
 #include <QTest>
 
@@ -74,6 +78,33 @@ protected:
         if (QMenu* menu = view->findChild<QMenu*>(QStringLiteral("136")))
             menu->close();
     }
+    // Saves the document as a .carve file and returns what brenvox-cli open shows of it.
+    QJsonObject saveAndOpen(const std::string& name) {
+        const std::string path = (test::makeTempDir("saved") / name).string();
+        platform::ScriptedFileDialogService files;
+        files.answer(platform::FileDialogChoice{path, 0});
+        EXPECT_EQ(document.OnFileSave(), SaveResult::Saved);
+        EXPECT_FALSE(document.IsModified());
+        const test::CliRun run =
+            test::runCli({QStringLiteral("open"), QString::fromStdString(path)});
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        return QJsonDocument::fromJson(run.out).object();
+    }
+    // The pens of the saved pen list and of the saved layers, which must agree, and the number
+    // of paths of each layer.
+    static std::vector<int> savedPens(const QJsonObject& saved, std::vector<int>* paths = nullptr) {
+        std::vector<int> list;
+        for (const QJsonValue& entry : saved["pens"].toArray())
+            list.push_back(entry["pen"].toInt());
+        std::vector<int> layers;
+        for (const QJsonValue& layer : saved["layers"].toArray()) {
+            layers.push_back(layer["pen"].toInt());
+            if (paths)
+                paths->push_back(int(layer["paths"].toArray().size()));
+        }
+        EXPECT_EQ(list, layers);
+        return list;
+    }
     std::vector<int> pens() {
         std::vector<int> result;
         for (const PenListEntry& entry : view->drawing().penList())
@@ -90,6 +121,14 @@ TEST_F(PenEditingWindow, AddPenAndUndoFromTheMenuPoint) {
     platform::RecordingMessageService messages;
     ASSERT_TRUE(view->handleCommand(CBrenvoxView::commandAddPen));
     EXPECT_EQ(messages.texts(), QStringList{interfaceText(3, 7)}); // no selection
+    messages.clear();
+
+    // An area holding no complete path.
+    selectAround({600, 300, 700, 400});
+    menuAt(client(650, 350));
+    ASSERT_TRUE(view->handleCommand(CBrenvoxView::commandAddPen));
+    EXPECT_EQ(messages.texts(), QStringList{interfaceText(3, 5)});
+    EXPECT_EQ(pens(), (std::vector<int>{1, 2}));
     messages.clear();
 
     const DRect stroke = firstPathBox(1);
@@ -171,6 +210,71 @@ TEST_F(PenEditingWindow, DraggingTheAreaMovesItsPathsIntoANewPen) {
     EXPECT_EQ(back->boxMin.y, stroke.top);
 }
 
+TEST_F(PenEditingWindow, EachEditIsInTheSavedDocument) {
+    // Pen 2 has its own speed, as a confirmed pen sheet leaves it.
+    document.params()->at(2).outlineSpeed = 50.0f;
+    view->drawing().params()[2].outlineSpeed = 50.0f;
+    const auto speed = [](const QJsonObject& saved, int pen) {
+        return saved["params"][QString::number(pen)]["outlineSpeed"].toDouble();
+    };
+
+    // Add pen around both strokes of pen 2: pen 2 is gone and its record reset.
+    const DRect first = firstPathBox(1);
+    const Path* second = layerAt(view->drawing().layers().head(), 1)->paths->next;
+    selectAround({first.left, first.top, second->boxMax.x, second->boxMax.y});
+    menuAt(client(first.left, first.top));
+    platform::RecordingMessageService messages;
+    ASSERT_TRUE(view->handleCommand(CBrenvoxView::commandAddPen));
+    std::vector<int> paths;
+    QJsonObject saved = saveAndOpen("addpen.carve");
+    EXPECT_EQ(savedPens(saved, &paths), (std::vector<int>{1, 257}));
+    EXPECT_EQ(paths, (std::vector<int>{1, 2}));
+    EXPECT_EQ(speed(saved, 2), 0.0);
+    EXPECT_EQ(saved["params"][QStringLiteral("2")]["workMode"].toInt(), 6);
+
+    // Undo: pen 2 and its speed are back.
+    ASSERT_TRUE(view->handleCommand(CBrenvoxView::commandUndoPlot));
+    saved = saveAndOpen("undo.carve");
+    EXPECT_EQ(savedPens(saved), (std::vector<int>{1, 2}));
+    EXPECT_EQ(speed(saved, 2), 50.0);
+
+    // A move of the first stroke with its rectangle: a pen of its own, moved.
+    selectAround(first);
+    ASSERT_TRUE(view->handleCommand(CBrenvoxView::commandAdjustRectangle));
+    const QPoint from = client((first.left + first.right) / 2, first.top);
+    drag(from, from + QPoint(0, 60));
+    paths.clear();
+    saved = saveAndOpen("move.carve");
+    EXPECT_EQ(savedPens(saved, &paths), (std::vector<int>{1, 2, 257}));
+    EXPECT_EQ(paths, (std::vector<int>{1, 1, 1}));
+    const QJsonArray box = saved["layers"][2]["paths"][0]["box"].toArray();
+    EXPECT_NEAR(box[1].toDouble() - first.top, int(60 / zoom()), 1.0);
+
+    // Delete of the moved stroke: its pen goes, the other strokes stay.
+    menuAt(client((first.left + first.right) / 2, first.top + int(60 / zoom())));
+    ASSERT_TRUE(view->handleCommand(CBrenvoxView::commandDeletePlot));
+    paths.clear();
+    saved = saveAndOpen("delete.carve");
+    EXPECT_EQ(savedPens(saved, &paths), (std::vector<int>{1, 2}));
+    EXPECT_EQ(paths, (std::vector<int>{1, 1}));
+
+    // An import: a blue pen above every other, its paths in one layer.
+    const std::filesystem::path plot = test::makeTempDir("import") / "part.plt";
+    test::writeFile(plot, "IN;SP1;PU0,0;PD100,0,100,50;PU;SP3;PU0,50;PD50,50;PU;");
+    CBrenvoxView::setImportResolutionAsker([] { return std::optional<int>(1016); });
+    platform::ScriptedFileDialogService files;
+    files.answer(platform::FileDialogChoice{plot.string(), 0});
+    ASSERT_TRUE(view->handleCommand(CBrenvoxView::commandImport));
+    QTest::mouseClick(viewport(), Qt::LeftButton, {}, {400, 300});
+    CBrenvoxView::setImportResolutionAsker({});
+    paths.clear();
+    saved = saveAndOpen("import.carve");
+    EXPECT_EQ(savedPens(saved, &paths), (std::vector<int>{1, 2, 357}));
+    EXPECT_EQ(paths, (std::vector<int>{1, 1, 2}));
+    EXPECT_EQ(saved["pens"][2]["colour"].toArray(), (QJsonArray{0, 0, 255}));
+    EXPECT_TRUE(messages.texts().contains(interfaceText(3, 4)));
+}
+
 } // namespace
 } // namespace brenvox
 
@@ -198,8 +302,13 @@ TEST_F(PenEditingWindow, ImportPlacesAPlotFileWhereTheOperatorClicks) {
     EXPECT_FALSE(document.IsModified());
 
     ASSERT_TRUE(view->handleCommand(CBrenvoxView::commandImport));
+    // A click outside the client area leaves the placement waiting, the mouse still held.
+    QTest::mouseClick(viewport(), Qt::LeftButton, {}, {-30, 200});
+    EXPECT_TRUE(view->importState().pending);
+    EXPECT_TRUE(view->hasCapture());
     QTest::mouseClick(viewport(), Qt::LeftButton, {}, {300, 200});
     EXPECT_FALSE(view->importState().pending);
+    EXPECT_FALSE(view->hasCapture());
     EXPECT_EQ(pens(), (std::vector<int>{1, 2, 357}));
     EXPECT_EQ(view->drawing().penList().back().colour, 0xff0000u);
     EXPECT_EQ(view->tool(), ViewTool::AdjustRectangle);
@@ -233,12 +342,34 @@ TEST_F(PenEditingWindow, ImportPlacesAPlotFileWhereTheOperatorClicks) {
 
     ASSERT_TRUE(view->handleCommand(CBrenvoxView::commandImport)); // cancelled dialog
     EXPECT_FALSE(view->importState().pending);
+    // The context menu takes the mouse from a waiting placement.
+    files.answer(platform::FileDialogChoice{plot.string(), 0});
+    ASSERT_TRUE(view->handleCommand(CBrenvoxView::commandImport));
+    ASSERT_TRUE(view->importState().pending);
+    menuAt({400, 400});
+    EXPECT_FALSE(view->importState().pending);
     // Another window coming up releases a waiting placement.
     ASSERT_TRUE(view->handleCommand(CBrenvoxView::commandImport));
     EXPECT_TRUE(view->importState().pending);
     QEvent deactivate(QEvent::WindowDeactivate);
     QApplication::sendEvent(view.get(), &deactivate);
     EXPECT_FALSE(view->importState().pending);
+
+    // Add pen on the imported rectangle makes a new last layer: the tie ends there, and the
+    // rectangle stays as the selection.
+    files.answer(platform::FileDialogChoice{plot.string(), 0});
+    ASSERT_TRUE(view->handleCommand(CBrenvoxView::commandImport));
+    QTest::mouseClick(viewport(), Qt::LeftButton, {}, {500, 400});
+    ASSERT_TRUE(view->importState().importedLayer);
+    EXPECT_EQ(pens(), (std::vector<int>{1, 2, 357, 358}));
+    const DRect second = document.rectangles().back();
+    platform::RecordingMessageService messages;
+    menuAt({int(z * (second.left + second.right) / 2), int(z * (second.top + second.bottom) / 2)});
+    ASSERT_TRUE(view->handleCommand(CBrenvoxView::commandAddPen));
+    EXPECT_EQ(messages.texts(), QStringList{interfaceText(3, 4)});
+    EXPECT_EQ(pens().back(), 359);
+    EXPECT_FALSE(view->importState().importedLayer);
+    EXPECT_EQ(document.rectangles().size(), 1u);
     CBrenvoxView::setImportResolutionAsker({});
 }
 
@@ -277,7 +408,8 @@ TEST(ImportWindow, AnImportOverAPictureFitsItAndSavingSaysItIsNotKept) {
     const double z = view.geometry().zoom;
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, {int(z * 300) + 5, 10});
     EXPECT_TRUE(view.importState().pending);
-    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, {0, 0});
+    // (A null point would be the widget's centre to the test library.)
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, {1, 1});
     EXPECT_FALSE(view.importState().pending);
     ASSERT_EQ(document.rectangles().size(), 1u);
     // The picture's 300 pixels hold the file's 2000 units, at its own scale (1016 per inch
@@ -286,6 +418,40 @@ TEST(ImportWindow, AnImportOverAPictureFitsItAndSavingSaysItIsNotKept) {
     EXPECT_LE(area.right, 300.0);
     EXPECT_EQ(view.drawing().penList().back().pen, 257);
     EXPECT_TRUE(checkLinks(view.drawing().layers().head()));
+
+    // Group settings: the imported rectangle is no block, it goes before the sheet opens.
+    bool sheetRan = false;
+    CBrenvoxView::setGroupSheetRunner([&](CBrenvoxView&, std::span<const int32_t> filter) {
+        sheetRan = true;
+        EXPECT_TRUE(document.rectangles().empty());
+        EXPECT_TRUE(filter.empty());
+        return false;
+    });
+    document.SetModifiedFlag(false);
+    view.setContextMenuPoint({10, 10});
+    ASSERT_TRUE(view.handleCommand(CBrenvoxView::commandGroupSettings));
+    EXPECT_TRUE(sheetRan);
+    EXPECT_FALSE(view.importState().importedLayer);
+    EXPECT_TRUE(document.IsModified());
+    EXPECT_EQ(view.drawing().penList().size(), 1u); // the layer stays
+    CBrenvoxView::setGroupSheetRunner({});
+
+    // Remove block of the imported rectangle ends the tie as well; a block before it does not.
+    document.rectangles().push_back({200, 150, 280, 190});
+    files.answer(platform::FileDialogChoice{(dir / "wide.plt").string(), 0});
+    ASSERT_TRUE(view.handleCommand(CBrenvoxView::commandImport));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, {1, 1});
+    ASSERT_TRUE(view.importState().importedLayer);
+    ASSERT_EQ(document.rectangles().size(), 2u);
+    view.setContextMenuPoint({int(z * 240), int(z * 170)});
+    view.removeBlock();
+    ASSERT_EQ(document.rectangles().size(), 1u);
+    EXPECT_TRUE(view.importState().importedLayer);
+    view.setContextMenuPoint({int(z * 5), int(z * 5)});
+    view.removeBlock();
+    EXPECT_TRUE(document.rectangles().empty());
+    EXPECT_FALSE(view.importState().importedLayer);
+    EXPECT_EQ(view.drawing().penList().size(), 2u);
 
     platform::RecordingMessageService messages;
     files.answer(std::nullopt);

@@ -69,6 +69,16 @@ TEST(Rotation, TheArrowMakesALineAreaAndClicksShowAndHideTheOverlay) {
     ASSERT_EQ(t.linePoints.size(), 4u);
     EXPECT_EQ(t.linePoints[1].x, 170); // top-left, top-right, bottom-right, bottom-left
     EXPECT_EQ(t.linePoints[3].y, 160);
+    // What an earlier press left in the backup is not turned with the new area.
+    {
+        std::vector<DRect> rectangles{{0, 0, 50, 50}};
+        std::vector<DPoint> line;
+        std::vector<int32_t> counts;
+        std::vector<DPoint> backup{{300, 300}, {400, 300}, {350, 400}};
+        areaToLineArea(rectangles, line, counts, backup);
+        ASSERT_EQ(backup.size(), 4u);
+        EXPECT_EQ(backup[2].x, 50);
+    }
 
     t.press({150, 150});
     EXPECT_TRUE(t.overlay.shown);

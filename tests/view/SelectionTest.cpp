@@ -94,9 +94,9 @@ struct HandleCase {
     HandleCode hover;
 };
 
-class HandleTest : public ::testing::TestWithParam<HandleCase> {};
+class Handle : public ::testing::TestWithParam<HandleCase> {};
 
-TEST_P(HandleTest, PressHasSizeConditionsHoverHasNone) {
+TEST_P(Handle, PressHasSizeConditionsHoverHasNone) {
     const HandleCase& c = GetParam();
     const ZoomedEdges edges = zoomedEdges(c.area, 1.0);
     EXPECT_EQ(pressHandle(edges, c.point), c.press);
@@ -106,7 +106,7 @@ TEST_P(HandleTest, PressHasSizeConditionsHoverHasNone) {
 // A 15 x 40 area offers only the top-left and bottom-right handles at a press, while the hover
 // shows every kind; a 100 x 100 area offers all eight.
 INSTANTIATE_TEST_SUITE_P(
-    Cases, HandleTest,
+    Cases, Handle,
     ::testing::Values(
         HandleCase{
             "NarrowTopLeft", {0, 0, 15, 40}, {2, 2}, HandleCode::TopLeft, HandleCode::TopLeft},
@@ -171,10 +171,10 @@ struct ResizeCase {
     DRect expected;
 };
 
-class ResizeTest : public ::testing::TestWithParam<ResizeCase> {};
+class Resize : public ::testing::TestWithParam<ResizeCase> {};
 
 // The press rectangle 100 x 50 at (100, 100); zoom 1.
-TEST_P(ResizeTest, HandlesMoveTheirEdgesCornersKeepProportions) {
+TEST_P(Resize, HandlesMoveTheirEdgesCornersKeepProportions) {
     const ResizeCase& c = GetParam();
     const DRect area{100, 100, 200, 150};
     const DRect r = resizedArea(area, area, 1.0, c.handle, c.shift, c.shift);
@@ -182,7 +182,7 @@ TEST_P(ResizeTest, HandlesMoveTheirEdgesCornersKeepProportions) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ResizeTest,
+    Cases, Resize,
     ::testing::Values(
         // Made 200 wide by the top-left handle: 100 high, the bottom-right corner stays.
         ResizeCase{"TopLeft", HandleCode::TopLeft, {-100, 0}, {0, 50, 200, 150}},
@@ -229,9 +229,9 @@ struct NewRectangleCase {
     bool made;
 };
 
-class NewRectangleTest : public ::testing::TestWithParam<NewRectangleCase> {};
+class NewRectangle : public ::testing::TestWithParam<NewRectangleCase> {};
 
-TEST_P(NewRectangleTest, ADragSpansARectangleOfTenPixelsOrMore) {
+TEST_P(NewRectangle, ADragSpansARectangleOfTenPixelsOrMore) {
     const NewRectangleCase& c = GetParam();
     Desk desk(c.kind, 2.0f);
     desk.state.tool = ViewTool::RectangleArea;
@@ -252,7 +252,7 @@ TEST_P(NewRectangleTest, ADragSpansARectangleOfTenPixelsOrMore) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, NewRectangleTest,
+    Cases, NewRectangle,
     ::testing::Values(
         NewRectangleCase{"NineWide", DocumentKind::Vector, {20, 20}, {29, 60}, false},
         NewRectangleCase{"TenWide", DocumentKind::Vector, {20, 20}, {30, 60}, true},
@@ -279,11 +279,11 @@ TEST(RectangleAreaTool, ANewRectangleRenumbersTheBlocksAfterTheRectangles) {
 
 TEST(RectangleAreaTool, TheRectangleAfterTheLastOneAFileKeepsIsRefused) {
     Desk desk(DocumentKind::Bitmap);
-    desk.rectangles.assign(MaxBitmapAreas, DRect{0, 0, 20, 20});
+    desk.rectangles.assign(maxBitmapAreas, DRect{0, 0, 20, 20});
     desk.state.tool = ViewTool::RectangleArea;
     platform::RecordingMessageService messages;
     const ToolEffects effects = desk.drag({100, 100}, {150, 150});
-    EXPECT_EQ(desk.rectangles.size(), MaxBitmapAreas);
+    EXPECT_EQ(desk.rectangles.size(), maxBitmapAreas);
     EXPECT_FALSE(effects.modified);
     EXPECT_EQ(messages.texts().size(), 1);
 }
@@ -363,13 +363,13 @@ TEST(LineAreaTool, BitmapPolygonsFollowEachOtherAndAClickOffThePictureCancelsOne
 
 TEST(LineAreaTool, TheLineAreaAfterTheLastOneAFileKeepsIsRefused) {
     Desk desk(DocumentKind::Bitmap);
-    desk.counts.assign(MaxBitmapAreas, 3);
-    desk.points.assign(3 * MaxBitmapAreas, DPoint{1, 1});
+    desk.counts.assign(maxBitmapAreas, 3);
+    desk.points.assign(3 * maxBitmapAreas, DPoint{1, 1});
     desk.state.tool = ViewTool::LineArea;
     platform::RecordingMessageService messages;
     desk.click({10, 10});
-    EXPECT_EQ(desk.counts.size(), MaxBitmapAreas);
-    EXPECT_EQ(desk.points.size(), 3 * MaxBitmapAreas);
+    EXPECT_EQ(desk.counts.size(), maxBitmapAreas);
+    EXPECT_EQ(desk.points.size(), 3 * maxBitmapAreas);
     EXPECT_EQ(desk.state.polygonInProgress, 0);
     EXPECT_EQ(messages.texts().size(), 1);
 }

@@ -40,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FitCase{"Empty", 0, 0, 1.0f, {{40, 40}, {20, 20}, {0, 0}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ViewGeometryTest, ExtentIsTheLargestBoxCornerOfAnyPath) {
+TEST(ViewGeometry, ExtentIsTheLargestBoxCornerOfAnyPath) {
     LayerRing drawing = buildDrawing({{1, {{{0, 0}, {300, 10}}}}, {2, {{{5, 5}, {20, 700}}}}});
     ViewGeometry geometry;
     firstUpdateVector(geometry, drawing.head());
@@ -49,7 +49,7 @@ TEST(ViewGeometryTest, ExtentIsTheLargestBoxCornerOfAnyPath) {
     EXPECT_EQ(geometry.zoom, 0.5f);
 }
 
-TEST(ViewGeometryTest, RestorePictureUsesTheSmallerMarginAndTheFittedZoom) {
+TEST(ViewGeometry, RestorePictureUsesTheSmallerMarginAndTheFittedZoom) {
     LayerRing drawing = buildDrawing({{1, {{{0, 0}, {800, 500}}}}});
     ViewGeometry geometry;
     firstUpdateVector(geometry, drawing.head());
@@ -61,7 +61,7 @@ TEST(ViewGeometryTest, RestorePictureUsesTheSmallerMarginAndTheFittedZoom) {
     EXPECT_EQ(scrollSizes(geometry, ScrollMargin::Restore).total, QSize(820, 520));
 }
 
-TEST(ViewGeometryTest, BitmapBoundsStartOneShortAndRestoreToThePictureSize) {
+TEST(ViewGeometry, BitmapBoundsStartOneShortAndRestoreToThePictureSize) {
     ViewGeometry geometry;
     firstUpdateBitmap(geometry, 1000, 800);
     EXPECT_EQ(geometry.pictureBounds, (PictureBounds{0, 0, 999, 799}));
@@ -74,7 +74,7 @@ TEST(ViewGeometryTest, BitmapBoundsStartOneShortAndRestoreToThePictureSize) {
     EXPECT_EQ(geometry.pictureBounds, (PictureBounds{0, 0, 1000, 800}));
 }
 
-TEST(ViewGeometryTest, BitmapZoomDoublesBoundsAboveOneAndThePreciseSizeBelow) {
+TEST(ViewGeometry, BitmapZoomDoublesBoundsAboveOneAndThePreciseSizeBelow) {
     ViewGeometry geometry;
     firstUpdateBitmap(geometry, 101, 51);
     std::vector<DRect> rectangles{{1, 1, 2, 2}};
@@ -93,7 +93,7 @@ TEST(ViewGeometryTest, BitmapZoomDoublesBoundsAboveOneAndThePreciseSizeBelow) {
     EXPECT_EQ(points.front().x, 3);
 }
 
-TEST(ViewGeometryTest, ZoomHasNoLimits) {
+TEST(ViewGeometry, ZoomHasNoLimits) {
     ViewGeometry geometry;
     geometry.kind = DocumentKind::Vector;
     std::vector<DRect> rectangles;
@@ -106,7 +106,7 @@ TEST(ViewGeometryTest, ZoomHasNoLimits) {
     EXPECT_EQ(geometry.zoom, 0.0625f);
 }
 
-TEST(ViewGeometryTest, ZoomingShiftsVectorAreasToTheNewMargin) {
+TEST(ViewGeometry, ZoomingShiftsVectorAreasToTheNewMargin) {
     ViewGeometry geometry;
     geometry.kind = DocumentKind::Vector;
     geometry.zoom = 4.0f;
@@ -127,7 +127,7 @@ TEST(ViewGeometryTest, ZoomingShiftsVectorAreasToTheNewMargin) {
     EXPECT_EQ(points[1].x, 2.5);
 }
 
-TEST(ViewGeometryTest, ZoomClicksKeepThePointUnderTheMouse) {
+TEST(ViewGeometry, ZoomClicksKeepThePointUnderTheMouse) {
     EXPECT_EQ(zoomInScrollTarget(DocumentKind::Vector, {100, 50}, {10, 20}), QPoint(100, 70));
     EXPECT_EQ(zoomInScrollTarget(DocumentKind::Bitmap, {100, 50}, {10, 20}), QPoint(120, 90));
     EXPECT_EQ(zoomOutScrollTarget(DocumentKind::Bitmap, {100, 50}, {300, 200}), QPoint(100, 75));

@@ -3,7 +3,15 @@
 
 #include "support/Drawing.h"
 
+#include "model/CleanUp.h"
+#include "model/Numeric.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace brenvox {
 namespace {
@@ -50,7 +58,7 @@ struct VectorScene {
 const Corners square{{100, 100}, {200, 100}, {200, 200}, {100, 200}, {100, 100}};
 const Corners inner{{130, 130}, {170, 130}, {170, 170}, {130, 170}, {130, 130}};
 
-TEST(ViewPainterTest, EachLayerIsDrawnInItsPenColourWithoutItsLastPixel) {
+TEST(ViewPainter, EachLayerIsDrawnInItsPenColourWithoutItsLastPixel) {
     VectorScene scene({{1, {{{10, 10}, {100, 10}}}}, {2, {{{10, 50}, {10, 90}}}}}, {red, blue});
     const QImage image = scene.paint();
     EXPECT_EQ(image.size(), QSize(400, 400));
@@ -62,7 +70,7 @@ TEST(ViewPainterTest, EachLayerIsDrawnInItsPenColourWithoutItsLastPixel) {
     EXPECT_EQ(image.pixel(5, 5), white); // the margin shows the window colour
 }
 
-TEST(ViewPainterTest, AZeroLengthStretchIsOnePixel) {
+TEST(ViewPainter, AZeroLengthStretchIsOnePixel) {
     VectorScene scene({{1, {{{50, 60}}}}}, {blue});
     const QImage image = scene.paint();
     EXPECT_EQ(image.pixel(70, 80), qRgb(0, 0, 255));
@@ -70,7 +78,7 @@ TEST(ViewPainterTest, AZeroLengthStretchIsOnePixel) {
         EXPECT_EQ(image.pixel(neighbour), white);
 }
 
-TEST(ViewPainterTest, ClosedPathsAreFilledEvenOddOnlyUnderSweepModes) {
+TEST(ViewPainter, ClosedPathsAreFilledEvenOddOnlyUnderSweepModes) {
     struct Case {
         uint8_t workMode;
         bool filled;
@@ -88,13 +96,13 @@ TEST(ViewPainterTest, ClosedPathsAreFilledEvenOddOnlyUnderSweepModes) {
     }
 }
 
-TEST(ViewPainterTest, AnOpenPathIsNeverFilled) {
+TEST(ViewPainter, AnOpenPathIsNeverFilled) {
     VectorScene scene({{1, {{{100, 100}, {200, 100}, {200, 200}, {100, 200}}}}}, {red});
     scene.params[1].workMode = 9;
     EXPECT_EQ(scene.paint().pixel(170, 170), white);
 }
 
-TEST(ViewPainterTest, SkippingPathsOutsideTheVisiblePartChangesNoPixel) {
+TEST(ViewPainter, SkippingPathsOutsideTheVisiblePartChangesNoPixel) {
     // Integer coordinates at zoom 1: the scrolled image is a crop of the unscrolled one.
     std::vector<Corners> paths;
     for (int i = 0; i < 60; ++i) {
@@ -110,7 +118,7 @@ TEST(ViewPainterTest, SkippingPathsOutsideTheVisiblePartChangesNoPixel) {
     EXPECT_EQ(part, whole.copy(300, 200, 250, 180));
 }
 
-TEST(ViewPainterTest, AStepToANeighbouringPixelPaintsItsStartOnly) {
+TEST(ViewPainter, AStepToANeighbouringPixelPaintsItsStartOnly) {
     // Every direction: the stretch from (100, 100) to its neighbour paints (120, 120) only.
     for (const auto& [dx, dy] :
          {std::pair{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}}) {
@@ -122,7 +130,162 @@ TEST(ViewPainterTest, AStepToANeighbouringPixelPaintsItsStartOnly) {
     }
 }
 
-TEST(ViewPainterTest, RectangleAreasShowGreenHandlesAndADottedOutline) {
+// The layers painted plainly, path after path: a stretch to a neighbouring pixel paints its
+// start pixel, a longer one is the painter's one-pixel line, a dot its pixel, and each layer's
+// closed paths under a sweep mode are filled even-odd after its lines. The painter joins each
+// one-pixel line to the one before it in the same call, so which lines share a call shows in
+// the pixels: a layer's lines go in calls of 8192, in the order of its paths and stretches,
+// leaving out the paths whose box lies more than a pixel outside the image (the part that is
+// taken for visible reaches 20 pixels beyond the image's right and bottom edges).
+QImage plainLayerPainting(const ViewScene& scene, double zoom, QSize client, QPoint scroll) {
+    QImage image(client, QImage::Format_RGB32);
+    image.fill(ViewWindowColour);
+    QPainter painter(&image);
+    painter.translate(20, 20);
+    const auto map = [&](const PointRecord& p) {
+        return QPoint(saturatingCast<int>(zoom * p.x - scroll.x()),
+                      saturatingCast<int>(zoom * p.y - scroll.y()));
+    };
+    const auto put = [&](QPoint p, QRgb rgb) {
+        p += QPoint(20, 20);
+        if (image.rect().contains(p))
+            image.setPixel(p, rgb);
+    };
+    std::size_t index = 0;
+    for (const PenLayer& layer : ringOf(scene.layers)) {
+        if (index == scene.penList->size())
+            break;
+        const PenListEntry& entry = (*scene.penList)[index++];
+        const QColor colour = penColour(entry);
+        QPen pen(colour, 0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+        pen.setCosmetic(true);
+        painter.setPen(pen);
+        const uint8_t mode = (*scene.params)[std::size_t(entry.pen)].workMode;
+        QPainterPath fill;
+        fill.setFillRule(Qt::OddEvenFill);
+        std::vector<QLine> lines;
+        for (const Path& path : ringOf(layer.paths)) {
+            // Painter coordinates: the image starts at -20.
+            const auto mapX = [&](double x) { return zoom * x - scroll.x(); };
+            const auto mapY = [&](double y) { return zoom * y - scroll.y(); };
+            if (mapX(path.boxMax.x) < -21.0 || mapX(path.boxMin.x) > client.width() ||
+                mapY(path.boxMax.y) < -21.0 || mapY(path.boxMin.y) > client.height())
+                continue;
+            const PathPoint* first = path.points;
+            const PathPoint* last = first->prev;
+            if (first == last && first->start.x == first->end.x && first->start.y == first->end.y) {
+                put(map(first->start), colour.rgb());
+                continue;
+            }
+            QPolygon polygon;
+            for (const PathPoint& stretch : ringOf(first)) {
+                const QPoint from = map(stretch.start);
+                const QPoint to = map(stretch.end);
+                const QPoint step = to - from;
+                if (std::abs(step.x()) <= 1 && std::abs(step.y()) <= 1) {
+                    if (step != QPoint(0, 0))
+                        put(from, colour.rgb());
+                } else {
+                    lines.emplace_back(from, to);
+                }
+                polygon << from;
+            }
+            if ((mode == 9 || mode == 12) && first != last && first->start.x == last->end.x &&
+                first->start.y == last->end.y)
+                fill.addPolygon(polygon);
+        }
+        for (std::size_t at = 0; at < lines.size(); at += 8192)
+            painter.drawLines(lines.data() + at,
+                              int(std::min<std::size_t>(8192, lines.size() - at)));
+        if (!fill.isEmpty())
+            painter.fillPath(fill, colour);
+    }
+    return image;
+}
+
+// A big drawing of many kinds of paths over eight layers whose colours repeat, so that a layer
+// painted out of turn would show: random walks with steps below and above a pixel at the
+// fitted zoom, closed ones among them, paths smaller than a pixel (closed ones in fill layers
+// too), dots, and paths whose stretches do not join.
+struct BigScene {
+    LayerRing layers;
+    std::vector<PenListEntry> pens;
+    EngraveParamTable params{};
+
+    BigScene() {
+        std::mt19937 random(11);
+        std::uniform_real_distribution<double> place(0.0, 1.0);
+        std::vector<test::LayerSpec> spec;
+        for (uint16_t pen = 1; pen <= 8; ++pen) {
+            spec.push_back({pen, {}});
+            pens.push_back({pen % 2 ? red : blue, pen, pen, "pen"});
+        }
+        for (int i = 0; i < 10000; ++i) {
+            Corners corners;
+            double x = place(random) * 12000.0;
+            double y = place(random) * 9000.0;
+            // The first layer's paths are long enough for more lines than one painter call
+            // takes.
+            const int kind = i % 8 == 0 ? 0 : (i / 8) % 6;
+            const double reach = kind == 0 ? 400.0 : kind == 1 ? 3.0 : 60.0;
+            const int count = kind == 2 ? 1 : 4 + i % 17;
+            for (int k = 0; k < count; ++k) {
+                corners.emplace_back(x, y);
+                x += (place(random) - 0.5) * reach;
+                y += (place(random) - 0.5) * reach;
+            }
+            if (kind != 2 && place(random) < 0.3)
+                corners.push_back(corners.front()); // closed
+            spec[std::size_t(i % 8)].paths.push_back(corners);
+        }
+        layers = buildDrawing(spec);
+        // Every fifth path of the third layer has a stretch that starts away from the end of the
+        // one before it.
+        int n = 0;
+        for (Path& path : ringOf(layers.head()->next->next->paths)) {
+            if (n++ % 5 == 0 && path.points->next != path.points) {
+                path.points->next->start.x += 150.0;
+                fitPathBounds(path);
+            }
+        }
+        params[2].workMode = 9;
+        params[3].workMode = 12;
+        params[6].workMode = 9;
+    }
+    ViewScene scene() const {
+        ViewScene s;
+        s.layers = layers.head();
+        s.penList = &pens;
+        s.params = &params;
+        return s;
+    }
+};
+
+TEST(ViewPainter, BigDrawingsPaintTheSamePixelsAsPaintingPathAfterPath) {
+    const BigScene big;
+    ViewGeometry geometry;
+    firstUpdateVector(geometry, big.layers.head());
+    ASSERT_LT(geometry.zoom, 0.1f);
+    std::vector<DRect> rectangles;
+    std::vector<DPoint> points;
+    struct View {
+        int zoomIns;
+        QSize client;
+        QPoint scroll;
+    };
+    for (const View view : {View{0, {850, 600}, {0, 0}}, View{2, {850, 600}, {300, 200}},
+                            View{5, {640, 480}, {3000, 2000}}}) {
+        SCOPED_TRACE(view.zoomIns);
+        ViewGeometry zoomed = geometry;
+        for (int i = 0; i < view.zoomIns; ++i)
+            zoomIn(zoomed, rectangles, points);
+        const QImage painted = paintView(zoomed, big.scene(), {}, view.client, view.scroll);
+        const QImage plain = plainLayerPainting(big.scene(), zoomed.zoom, view.client, view.scroll);
+        EXPECT_EQ(painted, plain);
+    }
+}
+
+TEST(ViewPainter, RectangleAreasShowGreenHandlesAndADottedOutline) {
     VectorScene scene({{1, {{{0, 0}, {1, 0}}}}}, {red});
     // View units: the drawing point plus 20 at zoom 1; this area covers image 5..105.
     scene.rectangles.push_back({5, 5, 105, 105});
@@ -139,7 +302,7 @@ TEST(ViewPainterTest, RectangleAreasShowGreenHandlesAndADottedOutline) {
     EXPECT_EQ(image.pixel(55, 55), white);
 }
 
-TEST(ViewPainterTest, TheRubberBandShowsWhileDraggingWithATool) {
+TEST(ViewPainter, TheRubberBandShowsWhileDraggingWithATool) {
     VectorScene scene({{1, {{{0, 0}, {1, 0}}}}}, {red});
     ViewInteraction interaction;
     interaction.buttonDown = true;
@@ -158,14 +321,14 @@ TEST(ViewPainterTest, TheRubberBandShowsWhileDraggingWithATool) {
     EXPECT_EQ(blueIn(scene.paint({400, 400}, {0, 0}, interaction)), 0);
 }
 
-TEST(ViewPainterTest, NothingIsPaintedWithoutLayersOrForAnEmptyDocument) {
+TEST(ViewPainter, NothingIsPaintedWithoutLayersOrForAnEmptyDocument) {
     VectorScene scene({}, {});
     EXPECT_TRUE(scene.paint().isNull());
     scene.geometry.kind = DocumentKind::Empty;
     EXPECT_TRUE(scene.paint().isNull());
 }
 
-TEST(ViewPainterTest, PicturesAreStretchedWholePixelsOnGrey) {
+TEST(ViewPainter, PicturesAreStretchedWholePixelsOnGrey) {
     Picture picture;
     picture.width = 4;
     picture.height = 4;
@@ -200,6 +363,54 @@ TEST(ViewPainterTest, PicturesAreStretchedWholePixelsOnGrey) {
     image = paintView(geometry, scene, {}, {20, 20}, {1, 1});
     EXPECT_EQ(image.pixel(0, 0), qRgb(0, 0, 0));
     EXPECT_EQ(image.pixel(1, 1), white);
+}
+
+TEST(ViewPainter, ThePreviewIsBlueAndTheRotationMarksAreCombinedByAnd) {
+    // A red line through where the top-left mark lands, and a rectangle area that the shown
+    // overlay hides.
+    VectorScene scene({{1, {{{0, 5}, {300, 5}}}}}, {red});
+    scene.rectangles = {{60, 60, 160, 160}};
+    LayerRing preview = buildDrawing({{0, {{{200, 300}, {260, 300}}}}});
+    // Marks: every pixel white except one black column at x = 3; the centre mark all black.
+    QImage corner(14, 14, QImage::Format_RGB32);
+    corner.fill(Qt::white);
+    for (int y = 0; y < 14; ++y)
+        corner.setPixel(3, y, qRgb(0, 0, 0));
+    QImage centre(14, 14, QImage::Format_RGB32);
+    centre.fill(Qt::black);
+    const std::vector<QImage> marks{corner, corner, corner, corner, centre};
+    const DRect overlay{20, 20, 120, 80}; // view units: image pixels at zoom 1
+    const DPoint middle{70, 50};
+
+    ViewScene s = scene.scene();
+    s.preview = preview.head();
+    QImage image = paintView(scene.geometry, s, {}, {400, 400}, {0, 0});
+    EXPECT_EQ(image.pixel(240, 320), qRgb(0, 0, 200));
+    EXPECT_NE(image.pixel(62, 62), white); // the area's top-left handle
+
+    s.rotationRectangle = &overlay;
+    s.rotationCentre = &middle;
+    s.rotationMarks = marks;
+    image = paintView(scene.geometry, s, {}, {400, 400}, {0, 0});
+    EXPECT_EQ(image.pixel(62, 62), white);           // no areas while the overlay shows
+    EXPECT_EQ(image.pixel(25, 25), qRgb(255, 0, 0)); // white of the mark: the line stays
+    EXPECT_EQ(image.pixel(23, 25), qRgb(0, 0, 0));   // black of the mark over the line
+    EXPECT_EQ(image.pixel(23, 30), qRgb(0, 0, 0));   // and over the window colour
+    EXPECT_EQ(image.pixel(24, 30), white);
+    EXPECT_EQ(image.pixel(109, 25), qRgb(0, 0, 0));         // top-right at (r - 14, t)
+    EXPECT_EQ(image.pixel(109, 70), qRgb(0, 0, 0));         // bottom-right at (r - 14, b - 14)
+    EXPECT_EQ(image.pixel(23, 70), qRgb(0, 0, 0));          // bottom-left at (l, b - 14)
+    for (const QPoint p : {QPoint(63, 43), QPoint(76, 56)}) // the centre, 7 pixels each way
+        EXPECT_EQ(image.pixel(p), qRgb(0, 0, 0));
+    for (const QPoint p : {QPoint(62, 50), QPoint(77, 50)})
+        EXPECT_EQ(image.pixel(p), white);
+    EXPECT_EQ(image.pixel(240, 320), qRgb(0, 0, 200)); // the preview as well
+
+    // While a corner is dragged only the centre mark shows.
+    s.rotationRectangle = nullptr;
+    image = paintView(scene.geometry, s, {}, {400, 400}, {0, 0});
+    EXPECT_EQ(image.pixel(23, 30), white);
+    EXPECT_EQ(image.pixel(63, 43), qRgb(0, 0, 0));
 }
 
 } // namespace

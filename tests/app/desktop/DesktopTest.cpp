@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QRadioButton>
@@ -45,7 +46,7 @@ using test::homeDir;
 using test::readFile;
 using test::writeFile;
 
-class DesktopTest : public ::testing::Test {
+class Desktop : public ::testing::Test {
 protected:
     void SetUp() override { test::widgetApplication(); }
 
@@ -74,7 +75,7 @@ protected:
 const std::string house =
     "IN;SP1;PU0,0;PD4000,0,4000,3000,0,3000,0,0;SP2;PU1500,0;PD1500,1800,2500,1800,2500,0;PU;";
 
-TEST_F(DesktopTest, FirstStartWritesTheSettingsFilesAndShowsTheBuiltInTexts) {
+TEST_F(Desktop, FirstStartWritesTheSettingsFilesAndShowsTheBuiltInTexts) {
     CBrenvoxApp app;
     ASSERT_TRUE(app.InitInstance({}));
     for (const char* name :
@@ -105,7 +106,7 @@ TEST_F(DesktopTest, FirstStartWritesTheSettingsFilesAndShowsTheBuiltInTexts) {
     EXPECT_TRUE(profile.fileName().contains(QStringLiteral("TOLBRID DOZAZ")));
 }
 
-TEST_F(DesktopTest, LanguageTwoShowsTheTextsOfEngTxt) {
+TEST_F(Desktop, LanguageTwoShowsTheTextsOfEngTxt) {
     writeFile(homeDir() / "language", std::string("\x02\0\0\0", 4));
     std::string eng = "segment22;\nNo0;[File];\nNo12;[Edit];\nNo27;[Carver];\nsegment18;\nNo0;["
                       "Operations];\nNo3;[Zoom in\tShift+F];\n";
@@ -123,7 +124,7 @@ TEST_F(DesktopTest, LanguageTwoShowsTheTextsOfEngTxt) {
     EXPECT_TRUE(frame.windowTitle().startsWith(QStringLiteral("Carver")));
 }
 
-TEST_F(DesktopTest, WithoutDocumentsTheFrameMenuShowsAndTheBarsToggle) {
+TEST_F(Desktop, WithoutDocumentsTheFrameMenuShowsAndTheBarsToggle) {
     CBrenvoxApp app;
     ASSERT_TRUE(app.InitInstance({}));
     CMainFrame& frame = *app.brenvoxMainFrame();
@@ -146,7 +147,7 @@ TEST_F(DesktopTest, WithoutDocumentsTheFrameMenuShowsAndTheBarsToggle) {
     EXPECT_FALSE(frame.menuItem(57603)->isEnabled());
 }
 
-TEST_F(DesktopTest, AboutShowsTheFirst255BytesOfTheEditionFile) {
+TEST_F(Desktop, AboutShowsTheFirst255BytesOfTheEditionFile) {
     {
         CAboutDlg about;
         QString shown;
@@ -173,7 +174,7 @@ TEST_F(DesktopTest, AboutShowsTheFirst255BytesOfTheEditionFile) {
     EXPECT_EQ(about.windowTitle(), QStringLiteral("About Sofware"));
 }
 
-TEST_F(DesktopTest, OpenAsksWithTheFilterAndOpensThePlotFileThroughDialog242) {
+TEST_F(Desktop, OpenAsksWithTheFilterAndOpensThePlotFileThroughDialog242) {
     CBrenvoxApp app;
     ASSERT_TRUE(app.InitInstance({}));
     CMainFrame& frame = *app.brenvoxMainFrame();
@@ -206,7 +207,7 @@ TEST_F(DesktopTest, OpenAsksWithTheFilterAndOpensThePlotFileThroughDialog242) {
     EXPECT_EQ(frame.windowTitle(), QStringLiteral("Zuror - [house.plt]"));
 }
 
-TEST_F(DesktopTest, ASecondDocumentWindowOpensMaximisedAfterTheFirstWasRestored) {
+TEST_F(Desktop, ASecondDocumentWindowOpensMaximisedAfterTheFirstWasRestored) {
     const std::string first = plotFile("a.plt", house);
     const std::string second = plotFile("b.plt", house);
     CBrenvoxApp app;
@@ -228,7 +229,7 @@ TEST_F(DesktopTest, ASecondDocumentWindowOpensMaximisedAfterTheFirstWasRestored)
 
 // Two documents in the real main frame: once the second window is maximised and active, it
 // stays so (no window keeps taking the activation back from the other), and the program closes.
-TEST_F(DesktopTest, TwoOpenDocumentsSettleAndTheProgramCloses) {
+TEST_F(Desktop, TwoOpenDocumentsSettleAndTheProgramCloses) {
     CBrenvoxApp app;
     ASSERT_TRUE(app.InitInstance({}));
     CMainFrame& frame = *app.brenvoxMainFrame();
@@ -271,7 +272,7 @@ TEST_F(DesktopTest, TwoOpenDocumentsSettleAndTheProgramCloses) {
 
 // The Window menu: it lists the open windows and activates the one chosen; Cascade, Tile and
 // Arrange icons place the windows; a window stays minimised or restored as the operator left it.
-TEST_F(DesktopTest, TheWindowMenuListsArrangesAndActivatesTheWindows) {
+TEST_F(Desktop, TheWindowMenuListsArrangesAndActivatesTheWindows) {
     CBrenvoxApp app;
     ASSERT_TRUE(app.InitInstance({}));
     CMainFrame& frame = *app.brenvoxMainFrame();
@@ -342,7 +343,7 @@ TEST_F(DesktopTest, TheWindowMenuListsArrangesAndActivatesTheWindows) {
 
 // Print preview shows one page with what the view shows; Print asks for the printer and prints
 // that page (here into a PDF file, as Qt's print-to-file does).
-TEST_F(DesktopTest, PrintAndPrintPreviewShowTheViewOnOnePage) {
+TEST_F(Desktop, PrintAndPrintPreviewShowTheViewOnOnePage) {
     CBrenvoxApp app;
     ASSERT_TRUE(app.InitInstance({}));
     CMainFrame& frame = *app.brenvoxMainFrame();
@@ -375,6 +376,26 @@ TEST_F(DesktopTest, PrintAndPrintPreviewShowTheViewOnOnePage) {
     frame.commands().execute(CBrenvoxView::commandPrint);
     EXPECT_EQ(kind, QStringLiteral("QPrintDialog"));
 
+    // Print Setup keeps the page it was given for the later Print preview.
+    test::whenModalOpens([&](QWidget& dialog) {
+        kind = QString::fromLatin1(dialog.metaObject()->className());
+        auto* landscape = dialog.findChild<QRadioButton*>(QStringLiteral("landscape"));
+        ASSERT_NE(landscape, nullptr);
+        landscape->click();
+        qobject_cast<QDialog*>(&dialog)->accept();
+    });
+    ASSERT_TRUE(frame.commands().action(CBrenvoxView::commandPrintSetup)->isEnabled());
+    frame.commands().execute(CBrenvoxView::commandPrintSetup);
+    EXPECT_EQ(kind, QStringLiteral("QPageSetupDialog"));
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    test::whenModalOpens([&](QWidget& dialog) {
+        if (auto* preview = qobject_cast<QPrintPreviewDialog*>(&dialog))
+            orientation = preview->printer()->pageLayout().orientation();
+        qobject_cast<QDialog*>(&dialog)->reject();
+    });
+    frame.commands().execute(CBrenvoxView::commandPrintPreview);
+    EXPECT_EQ(orientation, QPageLayout::Landscape);
+
     auto* view = static_cast<CBrenvoxView*>(child->view());
     const std::string pdf = (test::makeTempDir("print") / "house.pdf").string();
     QPrinter printer(QPrinter::HighResolution);
@@ -388,7 +409,7 @@ TEST_F(DesktopTest, PrintAndPrintPreviewShowTheViewOnOnePage) {
 
 // A German user's program: QApplication took the decimal comma from the environment, yet the
 // plot text of a saved .carve and .plt keeps its points and reads back as the same drawing.
-TEST_F(DesktopTest, UnderADecimalCommaLocaleSavedDocumentsReadBack) {
+TEST_F(Desktop, UnderADecimalCommaLocaleSavedDocumentsReadBack) {
     const test::DecimalCommaLocale locale;
     if (!locale.active())
         GTEST_SKIP() << locale.reason();
@@ -430,7 +451,7 @@ TEST_F(DesktopTest, UnderADecimalCommaLocaleSavedDocumentsReadBack) {
     }
 }
 
-TEST_F(DesktopTest, EngraveOutputOpensItsDialogOnTheActiveDocument) {
+TEST_F(Desktop, EngraveOutputOpensItsDialogOnTheActiveDocument) {
     const std::string path = plotFile("house.plt", house);
     CBrenvoxApp app;
     confirmResolution();
@@ -461,7 +482,7 @@ TEST_F(DesktopTest, EngraveOutputOpensItsDialogOnTheActiveDocument) {
     EXPECT_EQ(opened, QStringLiteral("144"));
 }
 
-TEST_F(DesktopTest, AFileThatCannotBeOpenedOnTheCommandLineEndsStartUp) {
+TEST_F(Desktop, AFileThatCannotBeOpenedOnTheCommandLineEndsStartUp) {
     CBrenvoxApp app;
     QString caption;
     QString text;
@@ -477,7 +498,7 @@ TEST_F(DesktopTest, AFileThatCannotBeOpenedOnTheCommandLineEndsStartUp) {
     EXPECT_EQ(text, QStringLiteral("文件不存在!"));
 }
 
-TEST_F(DesktopTest, ClosingTheMainWindowPosts10921ToMachineSetting) {
+TEST_F(Desktop, ClosingTheMainWindowPosts10921ToMachineSetting) {
     platform::LocalWindowListener listener("_MachineSetting_");
     ASSERT_TRUE(listener.listening());
     {
@@ -496,7 +517,7 @@ TEST_F(DesktopTest, ClosingTheMainWindowPosts10921ToMachineSetting) {
     EXPECT_FALSE(listener.receive(100));
 }
 
-TEST_F(DesktopTest, ClosingADocumentStoresItsPenColoursInRegMsg) {
+TEST_F(Desktop, ClosingADocumentStoresItsPenColoursInRegMsg) {
     const std::string path = plotFile("house.plt", house);
     CBrenvoxApp app;
     confirmResolution();
@@ -513,7 +534,7 @@ TEST_F(DesktopTest, ClosingADocumentStoresItsPenColoursInRegMsg) {
 
 // Every kind of file from the corpus opens in a maximised window, with the dialogs where they
 // belong; with BRENVOX_SCREENSHOTS set, the main window and the dialogs are photographed.
-TEST_F(DesktopTest, CorpusFilesOfEveryKindOpenInMaximisedWindows) {
+TEST_F(Desktop, CorpusFilesOfEveryKindOpenInMaximisedWindows) {
     const std::filesystem::path corpus = test::corpusDir();
     if (corpus.empty())
         GTEST_SKIP() << "no corpus";
@@ -580,7 +601,7 @@ TEST_F(DesktopTest, CorpusFilesOfEveryKindOpenInMaximisedWindows) {
     }
 }
 
-TEST_F(DesktopTest, TheCarveFileTypeIsRegisteredWhenMissingOrPointingElsewhere) {
+TEST_F(Desktop, TheCarveFileTypeIsRegisteredWhenMissingOrPointingElsewhere) {
     const ShellRegistration first =
         registerShellFileTypes("/opt/brenvox/brenvox", "Brenvo Document");
     EXPECT_TRUE(first.desktopEntryWritten);

@@ -7,6 +7,7 @@
 #include "view/CBrenvoxView.h"
 #include "view/ContextMenu.h"
 
+#include "platform/FileDialogService.h"
 #include "support/BmpFiles.h"
 #include "support/TestSupport.h"
 #include "support/WidgetSupport.h"
@@ -18,10 +19,12 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace brenvox {
 namespace {
 
-class ViewCommandsTest : public ::testing::Test {
+class ViewCommands : public ::testing::Test {
 protected:
     void SetUp() override { test::widgetApplication(); }
 
@@ -51,6 +54,16 @@ protected:
         EXPECT_TRUE(m_app->InitInstance({QString::fromStdString(path.string())}));
         auto* child = static_cast<CChildFrame*>(m_app->brenvoxMainFrame()->childFrames().front());
         EXPECT_EQ(child->brenvoxDocument().kind(), kind);
+        return *child;
+    }
+
+    // Starts the program without a file: its one empty document.
+    CChildFrame& startEmpty() {
+        m_app.reset();
+        m_app = std::make_unique<CBrenvoxApp>();
+        EXPECT_TRUE(m_app->InitInstance({}));
+        auto* child = static_cast<CChildFrame*>(m_app->brenvoxMainFrame()->childFrames().front());
+        EXPECT_EQ(child->brenvoxDocument().kind(), DocumentKind::Empty);
         return *child;
     }
 
@@ -96,7 +109,7 @@ protected:
     std::unique_ptr<CBrenvoxApp> m_app;
 };
 
-TEST_F(ViewCommandsTest, ContextMenuGreysByDocumentKindWithItemsOfItsOwn) {
+TEST_F(ViewCommands, ContextMenuGreysByDocumentKindWithItemsOfItsOwn) {
     struct Case {
         DocumentKind kind;
         std::map<int, bool> expected;
@@ -148,7 +161,7 @@ TEST_F(ViewCommandsTest, ContextMenuGreysByDocumentKindWithItemsOfItsOwn) {
     }
 }
 
-TEST_F(ViewCommandsTest, ContextMenuTextsAreTakenWhenItOpens) {
+TEST_F(ViewCommands, ContextMenuTextsAreTakenWhenItOpens) {
     CChildFrame& frame = start(DocumentKind::Vector);
     const QByteArray arrow = textTable().text(17, 1);
     const QString operationsText =
@@ -163,7 +176,7 @@ TEST_F(ViewCommandsTest, ContextMenuTextsAreTakenWhenItOpens) {
     dismiss(menu);
 }
 
-TEST_F(ViewCommandsTest, NoMenuWhileAPolygonIsDrawnAndTheArrowAfterADismissedMenu) {
+TEST_F(ViewCommands, NoMenuWhileAPolygonIsDrawnAndTheArrowAfterADismissedMenu) {
     for (const DocumentKind kind : {DocumentKind::Vector, DocumentKind::Bitmap}) {
         SCOPED_TRACE(int(kind));
         CChildFrame& frame = start(kind);
@@ -198,25 +211,107 @@ TEST_F(ViewCommandsTest, NoMenuWhileAPolygonIsDrawnAndTheArrowAfterADismissedMen
     }
 }
 
-TEST_F(ViewCommandsTest, CommandsAreEnabledByDocumentKindAndOnlyWhenCarriedOut) {
-    start(DocumentKind::Vector);
-    // The view carries out the pen editing of a vector drawing only.
-    EXPECT_TRUE(commandEnabled(ViewCommand::AddPen));
-    EXPECT_TRUE(commandEnabled(ViewCommand::Undo));
-    EXPECT_FALSE(commandEnabled(ViewCommand::AdjustRectangle));
-    EXPECT_TRUE(commandEnabled(ViewCommand::MachineOperation));
-    EXPECT_TRUE(m_app->brenvoxMainFrame()->toolBar(128)->actions().contains(
-        m_app->brenvoxMainFrame()->commands().action(ViewCommand::MachineOperation)));
-    // Shift+G is accepted and does nothing.
-    EXPECT_TRUE(m_app->brenvoxMainFrame()->commands().execute(ViewCommand::MachineSettings));
+// Every command of the view, in five documents. The menus, tool bars and accelerators share one
+// action per command; the context menu's items of the same commands follow them.
+TEST_F(ViewCommands, EveryViewCommandIsEnabledExactlyAsItsDocumentAllows) {
+    namespace V = ViewCommand;
+    using View = CBrenvoxView;
+    static constexpr int commands[] = {View::commandArrow,
+                                       View::commandRestorePicture,
+                                       View::commandZoomIn,
+                                       View::commandZoomOut,
+                                       View::commandRectangleArea,
+                                       View::commandLineArea,
+                                       V::RemoveBlock,
+                                       V::AdjustLine,
+                                       V::WholeSettings,
+                                       V::GroupSettings,
+                                       V::MachineSettings,
+                                       V::EngravingOutput,
+                                       V::AdjustRectangle,
+                                       V::AddPen,
+                                       V::Undo,
+                                       V::Delete,
+                                       V::MachineOperation,
+                                       V::Import,
+                                       V::ImportSettings,
+                                       View::commandPrint,
+                                       View::commandPrintPreview};
+    struct Case {
+        const char* document;
+        std::set<int> disabled; // every other command is enabled
+    };
+    const Case cases[] = {
+        {"empty",
+         {V::AddPen, V::Delete, V::Undo, V::GroupSettings, V::AdjustLine, V::AdjustRectangle,
+          V::ImportSettings, V::Import}},
+        {"vector", {V::GroupSettings, V::AdjustLine, V::AdjustRectangle, V::ImportSettings}},
+        {"vector with areas", {V::GroupSettings, V::ImportSettings}},
+        {"bitmap",
+         {V::AddPen, V::Delete, V::Undo, V::AdjustLine, V::AdjustRectangle, V::ImportSettings}},
+        {"bitmap with an imported plot and areas", {V::AddPen, V::Delete, V::Undo}},
+    };
+    const std::filesystem::path plot = test::makeTempDir("commands") / "part.plt";
+    test::writeFile(plot, "IN;SP1;PU0,0;PD100,0,100,50;PU;");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.document);
+        const std::string name = c.document;
+        CChildFrame& frame = name == "empty"              ? startEmpty()
+                             : name.starts_with("vector") ? start(DocumentKind::Vector)
+                                                          : start(DocumentKind::Bitmap);
+        CBrenvoxDoc& document = frame.brenvoxDocument();
+        if (name.ends_with("areas")) {
+            if (name.starts_with("bitmap")) {
+                // The import's placement leaves its rectangle and the plot's pens in the view.
+                CBrenvoxView::setImportResolutionAsker([] { return std::optional<int>(1016); });
+                platform::ScriptedFileDialogService files;
+                files.answer(platform::FileDialogChoice{plot.string(), 0});
+                ASSERT_TRUE(commandEnabled(V::Import));
+                ASSERT_TRUE(m_app->brenvoxMainFrame()->commands().execute(V::Import));
+                QTest::mouseClick(viewOf(frame).viewport(), Qt::LeftButton, {}, {20, 20});
+                CBrenvoxView::setImportResolutionAsker({});
+                ASSERT_FALSE(viewOf(frame).drawing().penList().empty());
+            } else {
+                document.rectangles().push_back({10, 10, 60, 40});
+            }
+            ASSERT_EQ(document.rectangles().size(), 1u);
+            document.linePoints() = {{5, 5}, {50, 5}, {20, 30}};
+            document.linePointCounts() = {3};
+        }
+        for (const int id : commands)
+            EXPECT_EQ(commandEnabled(id), !c.disabled.contains(id)) << id;
 
-    start(DocumentKind::Bitmap);
-    EXPECT_FALSE(commandEnabled(ViewCommand::AddPen));
-    EXPECT_FALSE(commandEnabled(ViewCommand::Delete));
-    EXPECT_TRUE(commandEnabled(ViewCommand::MachineOperation));
+        QMenu* menu = openMenu(frame);
+        ASSERT_NE(menu, nullptr);
+        const std::map<int, bool> items = itemStates(*menu);
+        EXPECT_EQ(items.size(), 16u);
+        for (const auto& [id, enabled] : items)
+            EXPECT_EQ(enabled, !c.disabled.contains(id)) << "context menu " << id;
+        dismiss(menu);
+    }
+    // Machine operation is also on the main tool bar; Shift+G is accepted and does nothing.
+    EXPECT_TRUE(m_app->brenvoxMainFrame()->toolBar(128)->actions().contains(
+        m_app->brenvoxMainFrame()->commands().action(V::MachineOperation)));
+    EXPECT_TRUE(m_app->brenvoxMainFrame()->commands().execute(V::MachineSettings));
 }
 
-TEST_F(ViewCommandsTest, MachineOperationFromTheMenuPutsThePositionIntoTheDocument) {
+TEST_F(ViewCommands, EngravingOutputOfAnEmptyDocumentOffersOnlyOutputFromAFile) {
+    startEmpty();
+    QString opened;
+    bool processEnabled = true;
+    test::whenModalOpens([&](QWidget& dialog) {
+        opened = dialog.objectName();
+        if (auto* process = dialog.findChild<QAbstractButton*>(QStringLiteral("1059")))
+            processEnabled = process->isEnabled();
+        if (auto* exit = dialog.findChild<QAbstractButton*>(QStringLiteral("2")))
+            exit->click();
+    });
+    EXPECT_TRUE(m_app->brenvoxMainFrame()->commands().execute(ViewCommand::EngravingOutput));
+    EXPECT_EQ(opened, QStringLiteral("144"));
+    EXPECT_FALSE(processEnabled);
+}
+
+TEST_F(ViewCommands, MachineOperationFromTheMenuPutsThePositionIntoTheDocument) {
     CChildFrame& frame = start(DocumentKind::Vector);
     CBrenvoxDoc& document = frame.brenvoxDocument();
     document.setDataCoordinatePosition(0x0503); // only the first byte is the position

@@ -2,6 +2,8 @@
 // as the witness of what reached the machine.
 #include "machine/windows/MachinePanelWindow.h"
 
+#include "machine/OutputProgress.h"
+
 #include "params/InterfaceSettings.h"
 #include "params/ParameterFiles.h"
 #include "support/TestSupport.h"
@@ -134,6 +136,29 @@ TEST_F(MachinePanelWindowTest, AxisMoveSendsRealSpeedAndLimitedPower) {
     }
 }
 
+// A move that the controller never made says why instead of "执行完成"; the next good one clears
+// it.
+TEST_F(MachinePanelWindowTest, AFailedMoveShowsTheLibrarysReason) {
+    const std::string missing = (test::makeTempDir("panel-device") / "ttyUSB9").string();
+    test::writeFile(getenv("MOTRASK_CONFIG"), "port3 = " + missing + "\n");
+    MachinePanel panel;
+    run(panel, [&](MachinePanelWindow& window) {
+        choose(window, P::portListId, 2);
+        type(window, P::distanceEditId, QStringLiteral("5"));
+        click(window, P::moveButtonId);
+        const auto shown = [&] { return window.controlText(P::stateLabelId); };
+        for (int i = 0; i < 200 && !shown().contains(QString::fromStdString(missing)); ++i)
+            QTest::qWait(10);
+        EXPECT_TRUE(shown().contains(QString::fromStdString(missing))) << shown().toStdString();
+        choose(window, P::portListId, 0);
+        click(window, P::moveButtonId);
+        for (int i = 0; i < 200 && shown() != QStringLiteral("执行完成"); ++i)
+            QTest::qWait(10);
+        EXPECT_EQ(shown(), QStringLiteral("执行完成"));
+        click(window, P::closeButtonId);
+    });
+}
+
 TEST_F(MachinePanelWindowTest, LaserStartsOffAtEveryOpening) {
     InterfaceSettings settings;
     settings.dozazOn = 1;
@@ -262,18 +287,44 @@ TEST_F(MachinePanelWindowTest, NoAnswerEndsAfterThreeRequestsEachTime) {
         EXPECT_FALSE(window.control(P::homeAxisListId)->isEnabled());
         click(window, P::readButtonId);
         QTest::qWait(1400);
+        // A request made while the one before is still polling gets three attempts of its own.
+        click(window, P::readButtonId);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return logOf("QX_GetMachinePosData").size() == 8; },
+                                    2000)); // two attempts
+        click(window, P::readButtonId);
+        QTest::qWait(1400);
         click(window, P::closeButtonId);
     });
-    EXPECT_EQ(log(), (std::vector<std::string>{
-                         "QX_LookMachinePos port=1 reserved=0",
-                         "QX_GetMachinePosData table=set ignored=set",
-                         "QX_GetMachinePosData table=set ignored=set",
-                         "QX_GetMachinePosData table=set ignored=set",
-                         "QX_LookMachinePos port=1 reserved=0",
-                         "QX_GetMachinePosData table=set ignored=set",
-                         "QX_GetMachinePosData table=set ignored=set",
-                         "QX_GetMachinePosData table=set ignored=set",
-                     }));
+    const std::string look = "QX_LookMachinePos port=1 reserved=0";
+    const std::string get = "QX_GetMachinePosData table=set ignored=set";
+    EXPECT_EQ(log(), (std::vector<std::string>{look, get, get, get, look, get, get, get, look, get,
+                                               get, look, get, get, get}));
+}
+
+TEST_F(MachinePanelWindowTest, StateMessagesShowTheirTexts) {
+    MachinePanel panel({}, "MotraskSilent");
+    run(panel, [&](MachinePanelWindow& window) {
+        EXPECT_EQ(window.controlText(P::stateLabelId), QString());
+        struct Step {
+            uint32_t message;
+            int64_t first;
+            const char* shown;
+        };
+        const Step steps[] = {
+            {machineStateMessage, 2, "正在执行中"},
+            {machineStateMessage, 1, "正在执行中"}, // no text of its own: the label stays
+            {machineStateMessage, 0, "执行完成"},
+            {outputProgressMessage, 2, "执行完成"}, // the output dialog's message is not for it
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.first);
+            ASSERT_TRUE(
+                platform::postWindowMessage(window.stateWindow(), step.message, step.first, 0));
+            QTest::qWait(10);
+            EXPECT_EQ(window.controlText(P::stateLabelId), QString::fromUtf8(step.shown));
+        }
+        click(window, P::closeButtonId);
+    });
 }
 
 TEST_F(MachinePanelWindowTest, CloseBoxStopsTheMachineAndStoresNothing) {

@@ -51,7 +51,7 @@ private:
     platform::ColourDialogService* m_previous;
 };
 
-class SheetWindowsTest : public ::testing::Test {
+class SheetWindows : public ::testing::Test {
 protected:
     void SetUp() override { test::widgetApplication(); }
 
@@ -109,7 +109,7 @@ protected:
     }
 };
 
-TEST_F(SheetWindowsTest, PenSheetFromWholeSettingsStoresOnlyWhatIsTypedAndSavesIt) {
+TEST_F(SheetWindows, PenSheetFromWholeSettingsStoresOnlyWhatIsTypedAndSavesIt) {
     const std::filesystem::path plot = test::makeTempDir("plot") / "house.plt";
     test::writeFile(plot, "IN;SP1;PU0,0;PD4000,0,4000,3000,0,3000,0,0;SP2;PU1500,0;"
                           "PD1500,1800,2500,1800,2500,0;PU;");
@@ -222,7 +222,7 @@ std::filesystem::path bitmapCarve(const EngraveParamTable& table) {
     return path;
 }
 
-TEST_F(SheetWindowsTest, WholeSheetKeepsWhatAPageNeverShownHoldsAndLimitsOnOk) {
+TEST_F(SheetWindows, WholeSheetKeepsWhatAPageNeverShownHoldsAndLimitsOnOk) {
     EngraveParamTable table;
     table[0].workMode = 4;
     table[0].sweepDirection = 2;
@@ -292,7 +292,7 @@ TEST_F(SheetWindowsTest, WholeSheetKeepsWhatAPageNeverShownHoldsAndLimitsOnOk) {
     EXPECT_EQ(record["useCount"].toInt(), 1);
 }
 
-TEST_F(SheetWindowsTest, GroupSheetAssignsABlockAndItsGroupSettingsAreSaved) {
+TEST_F(SheetWindows, GroupSheetAssignsABlockAndItsGroupSettingsAreSaved) {
     EngraveParamTable table;
     table[1].useCount = 1;
     table[1].workMode = 5;
@@ -365,7 +365,7 @@ TEST_F(SheetWindowsTest, GroupSheetAssignsABlockAndItsGroupSettingsAreSaved) {
               (QJsonArray{QJsonArray{1, 1}, QJsonArray{2, 2}}));
 }
 
-TEST_F(SheetWindowsTest, GroupSettingsAtAPointOffersTheBlocksThereOnly) {
+TEST_F(SheetWindows, GroupSettingsAtAPointOffersTheBlocksThereOnly) {
     EngraveParamTable table;
     table[1].useCount = 1;
     CBrenvoxApp app;

@@ -23,7 +23,7 @@ std::pair<uint32_t, uint32_t> pngSize(const std::string& bytes) {
     return {word(16), word(20)};
 }
 
-TEST(MachinePictureTest, CoordinatesBeyondTheRangeOfFloatsGiveABoundedPicture) {
+TEST(MachinePicture, CoordinatesBeyondTheRangeOfFloatsGiveABoundedPicture) {
     // A move to a coordinate beyond the range of floats arrives as an infinite one.
     constexpr float infinite = std::numeric_limits<float>::infinity();
     const struct {

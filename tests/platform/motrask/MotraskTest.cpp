@@ -6,6 +6,7 @@
 #include "Configuration.h"
 #include "FrameCommands.h"
 #include "GcodeFile.h"
+#include "GcodeProgram.h"
 #include "JobPlan.h"
 #include "Machine.h"
 #include "SimulatedMachine.h"
@@ -23,6 +24,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 
 namespace brenvox::test {
 namespace {
@@ -74,7 +76,7 @@ LayerRing outlineSquare(double size = 10.0) {
 
 // Rings from another component may be empty, hollow or damaged; taking them never fails and
 // takes what can be run.
-TEST(JobPlanTest, TakesEmptyHollowAndDamagedRings) {
+TEST(JobPlan, TakesEmptyHollowAndDamagedRings) {
     struct Case {
         const char* name;
         std::function<LayerRing()> build;
@@ -134,7 +136,7 @@ TEST(JobPlanTest, TakesEmptyHollowAndDamagedRings) {
 
 // The reference position decides which way the data axes run: the drawing comes out the right
 // way round in controller axes (X right, Y up).
-TEST(JobPlanTest, DataAxesFollowThePosition) {
+TEST(JobPlan, DataAxesFollowThePosition) {
     for (int position = 1; position <= 9; ++position) {
         SCOPED_TRACE(position);
         // A stretch from (1, 2) to (4, 2) in data millimetres.
@@ -151,7 +153,7 @@ TEST(JobPlanTest, DataAxesFollowThePosition) {
     }
 }
 
-TEST(JobPlanTest, SweepRampsPowerBetweenGreyLevelsAndKeepsSinglePixels) {
+TEST(JobPlan, SweepRampsPowerBetweenGreyLevelsAndKeepsSinglePixels) {
     PenLayer* layer = newSweepLayer(3);
     LayerRing ring(layer);
     setOutput(*layer, MOTRASK_KIND_SWEEP, 50.0f, 8000, 2000);
@@ -180,7 +182,7 @@ TEST(JobPlanTest, SweepRampsPowerBetweenGreyLevelsAndKeepsSinglePixels) {
     EXPECT_DOUBLE_EQ(dots[0].power, motrask::powerForLevel(2000, 8000, 128));
 }
 
-TEST(JobPlanTest, DefaultsFillWhatTheLayerLeavesOpen) {
+TEST(JobPlan, DefaultsFillWhatTheLayerLeavesOpen) {
     LayerRing ring = buildDrawing({{1, {{{0, 0}, {1, 0}}, {{5, 5}}}}});
     setOutput(*ring.head(), MOTRASK_KIND_OUTLINE, 0.0f, 0, 0);
     Path* dot = ring.head()->paths->next;
@@ -203,7 +205,7 @@ TEST(JobPlanTest, DefaultsFillWhatTheLayerLeavesOpen) {
     EXPECT_DOUBLE_EQ(plan(ring.head()).steps[3].dotTimeMs, 3.0);
 }
 
-TEST(JobPlanTest, ClosureCompensationExtendsOrShortensClosedPaths) {
+TEST(JobPlan, ClosureCompensationExtendsOrShortensClosedPaths) {
     LayerRing ring = outlineSquare();
     OutputJob job = emptyJob();
     job.closureCompensationMm = 0.5;
@@ -228,7 +230,7 @@ TEST(JobPlanTest, ClosureCompensationExtendsOrShortensClosedPaths) {
     EXPECT_DOUBLE_EQ(ends.back().first, 1.0);
 }
 
-TEST(JobPlanTest, ShortestPathTakesTheNearestPathNext) {
+TEST(JobPlan, ShortestPathTakesTheNearestPathNext) {
     LayerRing ring =
         buildDrawing({{1, {{{50, 0}, {51, 0}}, {{1, 0}, {2, 0}}, {{20, 0}, {21, 0}}}}});
     setOutput(*ring.head(), MOTRASK_KIND_OUTLINE, 1, 0, 0);
@@ -247,7 +249,7 @@ TEST(JobPlanTest, ShortestPathTakesTheNearestPathNext) {
 
 // The nearest-first order equals the plain search over all remaining paths, ties going to the
 // earlier path, on random drawings with clusters, duplicates and far outliers.
-TEST(JobPlanTest, ShortestPathMatchesTheExhaustiveSearch) {
+TEST(JobPlan, ShortestPathMatchesTheExhaustiveSearch) {
     std::mt19937 random(11);
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE(round);
@@ -312,7 +314,7 @@ public:
     }
 };
 
-TEST(JobPlanTest, ArraysAndFeedingRepeatTheCopy) {
+TEST(JobPlan, ArraysAndFeedingRepeatTheCopy) {
     LayerRing ring = buildDrawing({{1, {{{1, 1}, {2, 1}}}}});
     setOutput(*ring.head(), MOTRASK_KIND_OUTLINE, 1, 0, 0);
     OutputJob job = emptyJob();
@@ -347,7 +349,7 @@ TEST(JobPlanTest, ArraysAndFeedingRepeatTheCopy) {
     EXPECT_TRUE(stoppedSink.stopped);
 }
 
-TEST(JobPlanTest, RefusesJobsBeyondTheUnitLimit) {
+TEST(JobPlan, RefusesJobsBeyondTheUnitLimit) {
     LayerRing ring = outlineSquare();
     OutputJob job = emptyJob();
     job.arrayFlag = 1;
@@ -386,7 +388,7 @@ std::string writeOut(const MachinePlan& plan, const std::string& name,
 
 // A file read back runs what was written: every copy and pass, the feeds on the configured
 // axis (the positions after a feed are the plan's again), the anchor.
-TEST(GcodeFileTest, ReadsBackWhatItWrote) {
+TEST(GcodeFile, ReadsBackWhatItWrote) {
     for (const char* feedAxis : {"Y", "A", "X"}) {
         for (const AnchorChoice anchor : {AnchorChoice::Current, AnchorChoice::Stored}) {
             SCOPED_TRACE(std::string(feedAxis) +
@@ -458,7 +460,7 @@ TEST(GcodeFileTest, ReadsBackWhatItWrote) {
     }
 }
 
-TEST(GcodeFileTest, FilesOfOthersRunNothing) {
+TEST(GcodeFile, FilesOfOthersRunNothing) {
     for (const std::string& text :
          {std::string(), std::string("G1 X10 Y10 S1000\n"), std::string("; Motrask .out"),
           std::string("\x00\xff; Motrask .out 1\n", 17)}) {
@@ -504,7 +506,7 @@ std::vector<PlanStep> firingMoves(const QJsonObject& check) {
 
 // The .out files are G-code that a stock GRBL 1.1 controller in laser mode runs as the job
 // says: no word it refuses, every cut and every dot fires, no G0 fires, no offset is left set.
-TEST(GcodeFileTest, GrblInLaserModeRunsTheOutFileAsTheJobSays) {
+TEST(GcodeFile, GrblInLaserModeRunsTheOutFileAsTheJobSays) {
     for (const int feedCount : {0, 2}) {
         SCOPED_TRACE(feedCount);
         LayerRing outline, sweep;
@@ -556,7 +558,7 @@ TEST(GcodeFileTest, GrblInLaserModeRunsTheOutFileAsTheJobSays) {
 
 // The check finds what stock GRBL does not do as the file intends: a dot in G0 mode (the laser
 // stays off during the dwell), the A word, a G92 offset left set at the end.
-TEST(GcodeFileTest, CheckFindsWhatGrblWouldNotRun) {
+TEST(GcodeFile, CheckFindsWhatGrblWouldNotRun) {
     struct Case {
         const char* name;
         const char* text;
@@ -583,10 +585,59 @@ TEST(GcodeFileTest, CheckFindsWhatGrblWouldNotRun) {
     }
 }
 
+// The numbers of the G-code: millimetres rounded to whole micrometres half away from zero (as
+// llround rounds), and written with at most three decimals, no trailing zeros.
+TEST(GcodeNumbers, MicrometresRoundAndPrintExactly) {
+    auto expectedText = [](int64_t micrometres) {
+        const uint64_t magnitude = micrometres < 0 ? 0 - static_cast<uint64_t>(micrometres)
+                                                   : static_cast<uint64_t>(micrometres);
+        std::string text = (micrometres < 0 ? "-" : "") + std::to_string(magnitude / 1000);
+        std::string decimals = std::to_string(1000 + magnitude % 1000).substr(1);
+        while (!decimals.empty() && decimals.back() == '0')
+            decimals.pop_back();
+        return decimals.empty() ? text : text + "." + decimals;
+    };
+    auto text = [](int64_t micrometres) {
+        char out[32];
+        return std::string(out, motrask::formatMicrometres(micrometres, out));
+    };
+    for (const int64_t value :
+         {int64_t(0), int64_t(1), int64_t(-1), int64_t(10), int64_t(-20), int64_t(999),
+          int64_t(1000), int64_t(-1000), int64_t(1001), int64_t(12500), int64_t(-3),
+          int64_t(1'000'000'000'000), int64_t(-1'000'000'000'000),
+          std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::min()}) {
+        SCOPED_TRACE(value);
+        EXPECT_EQ(text(value), expectedText(value));
+    }
+    EXPECT_EQ(text(12500), "12.5");
+    EXPECT_EQ(text(-3), "-0.003");
+    EXPECT_EQ(text(7000), "7");
+
+    std::mt19937_64 random(3);
+    for (int i = 0; i < 20000; ++i) {
+        const double millimetres = std::ldexp(std::uniform_real_distribution<double>(-1, 1)(random),
+                                              int(random() % 40) - 10);
+        // Every fourth value lies on a half micrometre, where the rounding direction shows.
+        const double value =
+            i % 4 == 0 ? (std::round(millimetres * 1000.0) + 0.5) / 1000.0 : millimetres;
+        SCOPED_TRACE(value);
+        const int64_t micrometres = motrask::micrometresOf(value);
+        ASSERT_EQ(micrometres, std::llround(value * 1000.0));
+        ASSERT_EQ(text(micrometres), expectedText(micrometres));
+    }
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(motrask::micrometresOf(nan), 0);
+    EXPECT_EQ(motrask::micrometresOf(inf), 1'000'000'000'000);
+    EXPECT_EQ(motrask::micrometresOf(-inf), -1'000'000'000'000);
+    EXPECT_EQ(motrask::micrometresOf(-0.0005), -1);
+    EXPECT_EQ(motrask::micrometresOf(0.0004999), 0);
+}
+
 // The modal writer describes the same motion as the library's first writer did: the laser-on
 // paths of the old and new files of one plan are the same; only the dots, which the first
 // writer left in G0, now fire.
-TEST(GcodeFileTest, SameLaserPathsAsTheFirstWriter) {
+TEST(GcodeFile, SameLaserPathsAsTheFirstWriter) {
     for (const AnchorChoice anchor : {AnchorChoice::Current, AnchorChoice::Stored}) {
         const char* name = anchor == AnchorChoice::Current ? "current" : "stored";
         SCOPED_TRACE(name);
@@ -620,7 +671,7 @@ TEST(GcodeFileTest, SameLaserPathsAsTheFirstWriter) {
     }
 }
 
-TEST(FrameCommandsTest, DecodesTheFrameTrace) {
+TEST(FrameCommands, DecodesTheFrameTrace) {
     // 100 x 50 mm at 33.333 mm/s, cutting at 10 % and 30 %.
     const std::vector<uint8_t> bytes = {0xC5, 0x02, 0x00, 0x00, 0x02, 0x04, 0x35, 0xC0, 0x01, 0x0C,
                                         0x66, 0xC0, 0x02, 0x26, 0x33, 0xD2, 0x00, 0x03, 0x00, 0x00,
@@ -646,7 +697,7 @@ TEST(FrameCommandsTest, DecodesTheFrameTrace) {
     }
 }
 
-TEST(ConfigurationTest, ReadsKeysAndPassesOverTheRest) {
+TEST(Configuration, ReadsKeysAndPassesOverTheRest) {
     Configuration configuration;
     motrask::applyConfigurationText("# defaults\n defaultSpeed = 12.5\nmirrorX=yes\n"
                                     "defaultMaxPower = 20000\nunknown = 1\nlog=/tmp/x.log # here\n"
@@ -672,7 +723,7 @@ TEST(ConfigurationTest, ReadsKeysAndPassesOverTheRest) {
     EXPECT_EQ(configuration.serialPort(9), nullptr);
 }
 
-TEST(SimulatedMachineTest, StoresAndReportsPoints) {
+TEST(SimulatedMachine, StoresAndReportsPoints) {
     motrask::SimulatedMachine machine;
     MachinePointTable table;
     EXPECT_FALSE(machine.readPoints(table)); // nothing requested

@@ -64,12 +64,12 @@ private:
     bool m_refuseLeaving;
 };
 
-class PlatformUiTest : public ::testing::Test {
+class PlatformUi : public ::testing::Test {
 protected:
     void SetUp() override { test::widgetApplication(); }
 };
 
-TEST_F(PlatformUiTest, SheetPagesAreMadeAtEachOpeningAndKeepTheirMembers) {
+TEST_F(PlatformUi, SheetPagesAreMadeAtEachOpeningAndKeepTheirMembers) {
     QStringList log;
     RecordingPage first(QStringLiteral("A"), log);
     RecordingPage second(QStringLiteral("B"), log);
@@ -97,7 +97,7 @@ TEST_F(PlatformUiTest, SheetPagesAreMadeAtEachOpeningAndKeepTheirMembers) {
     EXPECT_EQ(first.openings, 2); // the member survived, the window is new
 }
 
-TEST_F(PlatformUiTest, APageThatRefusesToBeLeftKeepsTheSheetOpen) {
+TEST_F(PlatformUi, APageThatRefusesToBeLeftKeepsTheSheetOpen) {
     QStringList log;
     RecordingPage stubborn(QStringLiteral("A"), log, true);
     RecordingPage other(QStringLiteral("B"), log);
@@ -116,7 +116,7 @@ TEST_F(PlatformUiTest, APageThatRefusesToBeLeftKeepsTheSheetOpen) {
     EXPECT_EQ(other.widget(), nullptr);
 }
 
-TEST_F(PlatformUiTest, CommandsRouteToTheFirstTargetThatHandlesThem) {
+TEST_F(PlatformUi, CommandsRouteToTheFirstTargetThatHandlesThem) {
     CommandTarget view, document, application;
     QStringList ran;
     view.onCommand(1, [&] { ran << "view"; });
@@ -147,7 +147,7 @@ TEST_F(PlatformUiTest, CommandsRouteToTheFirstTargetThatHandlesThem) {
     EXPECT_FALSE(handled->isEnabled());
 }
 
-TEST_F(PlatformUiTest, DialogControlsAreFoundByTheirIds) {
+TEST_F(PlatformUi, DialogControlsAreFoundByTheirIds) {
     class Dialog : public DialogBase {
     public:
         Dialog()
@@ -176,7 +176,7 @@ TEST_F(PlatformUiTest, DialogControlsAreFoundByTheirIds) {
     EXPECT_EQ(dialog.oks, 2);
 }
 
-TEST_F(PlatformUiTest, FilterStringsBecomeQtNameFilters) {
+TEST_F(PlatformUi, FilterStringsBecomeQtNameFilters) {
     EXPECT_EQ(qtNameFilters(
                   QStringLiteral("Pictures| |BMP(*.bmp;*.dib)|*.bmp;*.dib|\t\tDXF(*.dxf)|*.dxf||"),
                   {QStringLiteral("*.bmp"), QStringLiteral("*.plt")}),
@@ -216,7 +216,7 @@ struct CloseCase {
     int saveAttempts;
 };
 
-class ClosingAModifiedDocument : public PlatformUiTest,
+class ClosingAModifiedDocument : public PlatformUi,
                                  public ::testing::WithParamInterface<CloseCase> {};
 
 TEST_P(ClosingAModifiedDocument, AsksAndClosesOnlyWhenNothingIsLost) {
