@@ -339,13 +339,28 @@ TEST_F(GrblFirmware, HoldResumeAndStop) {
 // The time left comes about once a second while the machine runs, from where its status reports
 // find it, and comes near what the job then still takes.
 TEST_F(GrblFirmware, ReportsTheTimeLeft) {
-    GrblSimulator simulator;
-    ASSERT_TRUE(simulator.running());
-    configure(simulator);
     LayerRing ring = circles(150);
     setOutput(*ring.head(), MOTRASK_KIND_OUTLINE, 40.0f, 5000, 0);
-    startJob(ring.head());
-    ASSERT_EQ(waitFinished(), 0) << dump(simulator);
+    // Under a heavy load the simulator now and then stops its steppers while it goes on reporting
+    // Run at one position (a fault of the host simulator, which a controller's interrupts do not
+    // have); the link then gives up with "stopped answering", and the run is tried again on a
+    // fresh simulator. Any other failure fails the test at once.
+    for (int attempt = 1;; ++attempt) {
+        GrblSimulator simulator;
+        ASSERT_TRUE(simulator.running());
+        configure(simulator);
+        {
+            const std::lock_guard lock(postedMutex);
+            posted.clear();
+        }
+        startJob(ring.head());
+        if (waitFinished() == 0)
+            break;
+        const std::string why = failure();
+        ASSERT_NE(why.find("stopped answering"), std::string::npos) << why << dump(simulator);
+        ASSERT_LT(attempt, 3) << "the simulator froze three times: " << dump(simulator);
+        QX_StopNow();
+    }
     const std::lock_guard lock(postedMutex);
     const auto end = posted.back().at;
     std::vector<std::pair<double, double>> left; // (told, took)
