@@ -339,7 +339,8 @@ TEST_F(GrblFirmware, HoldResumeAndStop) {
 // The time left comes about once a second while the machine runs, from where its status reports
 // find it, and comes near what the job then still takes.
 TEST_F(GrblFirmware, ReportsTheTimeLeft) {
-    LayerRing ring = circles(150);
+    // Long enough for a few reports even when a loaded machine lets the simulator run fast.
+    LayerRing ring = circles(300);
     setOutput(*ring.head(), MOTRASK_KIND_OUTLINE, 40.0f, 5000, 0);
     // Under a heavy load the simulator now and then stops its steppers while it goes on reporting
     // Run at one position (a fault of the host simulator, which a controller's interrupts do not
@@ -370,11 +371,11 @@ TEST_F(GrblFirmware, ReportsTheTimeLeft) {
                               std::chrono::duration<double>(end - p.at).count());
     // The simulator runs slower than its clock while its steppers run, and by how much varies
     // with the machine's load: the time left learns it from the steps run, so the bounds are
-    // loose. The job's moves take 3.3 s at their speeds.
+    // loose. The job's moves take 6.6 s at their speeds.
     ASSERT_GE(left.size(), 2u);
     for (const auto& [told, took] : left) {
         EXPECT_GE(told, took / 4.0 - 1.0) << "took " << took;
-        EXPECT_LE(told, 5.0 * 3.3 + 1.0) << "took " << took;
+        EXPECT_LE(told, 5.0 * 6.6 + 1.0) << "took " << took;
     }
     EXPECT_LE(left.back().first, left.front().first + 1.0);
 }
