@@ -1,5 +1,6 @@
 // The driver library's work on generated jobs: taking the rings, ordering paths nearest first,
-// writing the .out G-code and reading it back.
+// writing the .out G-code (against plain integer formatting of the same positions) and reading
+// it back.
 #include "GcodeFile.h"
 #include "JobPlan.h"
 
@@ -8,9 +9,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <random>
@@ -123,17 +128,57 @@ motrask::MachinePlan sweepPlan(int rows) {
     return plan(ring.head(), 0);
 }
 
-// Writing only: MB/s of G-code and the bytes each step of the plan takes.
+// The processor time of the process so far, in seconds.
+double processSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// The limit a G-code writer is held to: the plan's positions as whole micrometres, "x y" a line,
+// formatted with to_chars into a buffer of 1 MiB and written to `path`. Returns the processor
+// seconds of the fastest of five runs.
+double integerFormattingSeconds(const motrask::MachinePlan& plan, const std::string& path) {
+    double fastest = 1e9;
+    std::vector<char> buffer(std::size_t{1} << 20);
+    for (int run = 0; run < 5; ++run) {
+        const double start = processSeconds();
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        std::size_t used = 0;
+        for (const motrask::PlanStep& step : plan.steps) {
+            if (used + 64 > buffer.size()) {
+                benchmark::DoNotOptimize(::write(fd, buffer.data(), used));
+                used = 0;
+            }
+            char* at = buffer.data() + used;
+            at = std::to_chars(at, at + 24, std::llround(step.x * 1000.0)).ptr;
+            *at++ = ' ';
+            at = std::to_chars(at, at + 24, std::llround(step.y * 1000.0)).ptr;
+            *at++ = '\n';
+            used = std::size_t(at - buffer.data());
+        }
+        benchmark::DoNotOptimize(::write(fd, buffer.data(), used));
+        ::close(fd);
+        fastest = std::min(fastest, processSeconds() - start);
+    }
+    return fastest;
+}
+
+// Writing only: MB/s of G-code, the bytes each step of the plan takes, and the processor time
+// against formatting the same positions as plain integers (timesIntegerFormatting).
 void writeGcode(benchmark::State& state, const motrask::MachinePlan& written) {
     char folder[] = "/tmp/motrask-bench-XXXXXX";
     if (!mkdtemp(folder))
         return;
     const std::string path = std::string(folder) + "/bench.out";
     std::size_t bytes = 0;
+    double seconds = 0.0;
     for (auto _ : state) {
+        const double start = processSeconds();
         motrask::GcodeWriter writer(path, motrask::Configuration{});
         std::atomic<bool> stop{false};
         motrask::runPlan(written, writer, stop, [](int64_t) {});
+        seconds += processSeconds() - start;
         state.PauseTiming();
         std::ifstream file(path, std::ios::binary | std::ios::ate);
         bytes = static_cast<std::size_t>(file.tellg());
@@ -143,6 +188,10 @@ void writeGcode(benchmark::State& state, const motrask::MachinePlan& written) {
     state.counters["bytesPerMove"] =
         static_cast<double>(bytes) /
         static_cast<double>(std::max<std::size_t>(written.steps.size(), 1));
+    const std::string limitPath = std::string(folder) + "/limit.txt";
+    state.counters["timesIntegerFormatting"] =
+        seconds / double(state.iterations()) / integerFormattingSeconds(written, limitPath);
+    unlink(limitPath.c_str());
     unlink(path.c_str());
     rmdir(folder);
 }

@@ -1,6 +1,6 @@
 // Whole processing runs on a generated plot drawing of 100k stretches (an outline pen and a
 // sweep pen, 200 x 200 mm at 1016 units per inch), and inner-to-outer ordering of 10k paths and
-// of up to 200k scattered squares.
+// of up to 200k squares: scattered, on a grid, nested and in stacks.
 #include "output/InnerToOuter.h"
 #include "output/ProcessingRun.h"
 
@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <random>
@@ -182,21 +183,73 @@ LayerRing scatteredSquares(int count) {
     return ring;
 }
 
-// Inner-to-outer ordering alone on the scattered squares (the growth with their number).
-void BM_InnerToOuterScattered(benchmark::State& state) {
+// A square path of the given side with its corner at (x, y).
+Path* squarePath(double x, double y, double side) {
+    Path* path = makePath(x, y, x + side, y);
+    extendPath(*path, x + side, y + side);
+    extendPath(*path, x, y + side);
+    extendPath(*path, x, y);
+    return path;
+}
+
+// n squares of 10 units on a grid of 20-unit cells without offsets, in shuffled order: a flat
+// drawing whose centres share heights row by row (and places column by column).
+LayerRing gridSquares(int count) {
+    const int side = int(std::ceil(std::sqrt(double(count))));
+    std::vector<int> cells(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        cells[std::size_t(i)] = i;
+    std::mt19937 random(21);
+    std::shuffle(cells.begin(), cells.end(), random);
+    LayerRing ring(new PenLayer);
+    for (const int i : cells)
+        ringAppend(ring.head()->paths, squarePath(20.0 * (i % side), 20.0 * (i / side), 10.0));
+    return ring;
+}
+
+// n concentric squares, the outermost first: one path inside the other all the way down.
+LayerRing nestedSquares(int count) {
+    LayerRing ring(new PenLayer);
+    for (int i = count - 1; i >= 0; --i)
+        ringAppend(ring.head()->paths, squarePath(-i, -i, 2.0 * i + 1));
+    return ring;
+}
+
+// Stacks of 1 to 16 concentric squares on a grid, their paths in shuffled order: nesting and
+// long sibling lists together.
+LayerRing stackedSquares(int count) {
+    std::mt19937 random(21);
+    std::vector<std::array<double, 3>> squares;
+    for (int stack = 0; int(squares.size()) < count; ++stack) {
+        const int depth = std::min(int(random() % 16) + 1, count - int(squares.size()));
+        const double x = 40.0 * (stack % 300), y = 40.0 * (stack / 300);
+        for (int k = 0; k < depth; ++k)
+            squares.push_back({x - k, y - k, 2.0 * k + 1});
+    }
+    std::shuffle(squares.begin(), squares.end(), random);
+    LayerRing ring(new PenLayer);
+    for (const auto& [x, y, side] : squares)
+        ringAppend(ring.head()->paths, squarePath(x, y, side));
+    return ring;
+}
+
+// Inner-to-outer ordering alone, of the scattered squares (arg 0), the grid (1), the nested
+// squares (2) and the stacks (3): the growth with their number.
+void BM_InnerToOuter(benchmark::State& state) {
+    LayerRing (*const shapes[])(int) = {scatteredSquares, gridSquares, nestedSquares,
+                                        stackedSquares};
+    const char* const names[] = {"scattered", "grid", "nested", "stacks"};
     for (auto _ : state) {
         state.PauseTiming();
-        LayerRing ring = scatteredSquares(int(state.range(0)));
+        LayerRing ring = shapes[state.range(0)](int(state.range(1)));
         state.ResumeTiming();
         orderInnerToOuter(*ring.head(), CornerType::TopLeft);
         benchmark::DoNotOptimize(ring.head());
     }
+    state.SetLabel(names[state.range(0)]);
 }
-BENCHMARK(BM_InnerToOuterScattered)
-    ->Arg(25000)
-    ->Arg(50000)
-    ->Arg(100000)
-    ->Arg(200000)
+BENCHMARK(BM_InnerToOuter)
+    ->ArgsProduct({{0, 1, 2, 3}, {25000, 50000, 100000, 200000}})
     ->Unit(benchmark::kMillisecond);
 
 // A whole outline run of 100k scattered squares, in the original order (arg 0) and inner to

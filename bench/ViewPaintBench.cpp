@@ -1,8 +1,13 @@
-// Repainting the view: a drawing of many stretches at the fitted zoom, and zoomed in.
+// Repainting the view: a drawing of many stretches at the fitted zoom, and zoomed in; beside
+// it, the same stretches drawn as plain one-pixel lines from an array (the painter alone,
+// without walking the drawing), to compare the fitted repaint with.
 #include "view/ViewGeometry.h"
 #include "view/ViewPainter.h"
 
+#include "model/Numeric.h"
 #include "model/Ring.h"
+
+#include <QPainter>
 
 #include <benchmark/benchmark.h>
 
@@ -12,15 +17,16 @@ namespace {
 
 using namespace brenvox;
 
-// A drawing of `stretches` stretches in paths of 20 on four pens, spread over 20000 x 14000
-// drawing units: short random walks, every fourth path closed, as plot files bring them.
-LayerRing makeDrawing(int stretches) {
+// A drawing of `stretches` stretches in paths of 20 on `penCount` pens, spread over
+// 20000 x 14000 drawing units: short random walks, every fourth path closed, as plot files
+// bring them.
+LayerRing makeDrawing(int stretches, int penCount = 4) {
     std::mt19937 random(7);
     std::uniform_real_distribution<double> place(0.0, 1.0);
     std::uniform_real_distribution<double> step(-40.0, 40.0);
     PenLayer* head = nullptr;
     constexpr int perPath = 20;
-    for (int pen = 1; pen <= 4; ++pen) {
+    for (int pen = 1; pen <= penCount; ++pen) {
         auto* layer = new PenLayer;
         layer->pen = static_cast<uint16_t>(pen);
         ringAppend(head, layer);
@@ -52,10 +58,10 @@ LayerRing makeDrawing(int stretches) {
     return LayerRing(head);
 }
 
-void paintDrawing(benchmark::State& state, int zoomIns) {
-    const LayerRing drawing = makeDrawing(static_cast<int>(state.range(0)));
+void paintDrawing(benchmark::State& state, int zoomIns, int penCount = 4) {
+    const LayerRing drawing = makeDrawing(static_cast<int>(state.range(0)), penCount);
     std::vector<PenListEntry> pens;
-    for (int pen = 1; pen <= 4; ++pen)
+    for (int pen = 1; pen <= penCount; ++pen)
         pens.push_back({0x0000FFu << (pen % 3 * 8), pen, pen, "pen"});
     EngraveParamTable params{};
     params[2].workMode = 9;
@@ -85,6 +91,42 @@ void BM_RepaintFitted(benchmark::State& state) {
 }
 void BM_RepaintZoomedIn8(benchmark::State& state) {
     paintDrawing(state, 3);
+}
+// All paths in one pen: a single path ring to walk.
+void BM_RepaintFittedOnePen(benchmark::State& state) {
+    paintDrawing(state, 0, 1);
+}
+
+// The fitted drawing's stretches as lines in an array, drawn with a one-pixel pen.
+void BM_PlainLineDrawing(benchmark::State& state) {
+    const LayerRing drawing = makeDrawing(static_cast<int>(state.range(0)));
+    ViewGeometry geometry;
+    firstUpdateVector(geometry, drawing.head());
+    const double z = geometry.zoom;
+    std::vector<QLine> lines;
+    for (const PenLayer& layer : ringOf(drawing.head())) {
+        for (const Path& path : ringOf(layer.paths)) {
+            for (const PathPoint& point : ringOf(path.points))
+                lines.emplace_back(
+                    saturatingCast<int>(z * point.start.x), saturatingCast<int>(z * point.start.y),
+                    saturatingCast<int>(z * point.end.x), saturatingCast<int>(z * point.end.y));
+        }
+    }
+    QPen pen(Qt::red, 0);
+    pen.setCosmetic(true);
+    for (auto _ : state) {
+        QImage image(QSize(850, 600), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.translate(20, 20);
+        painter.setPen(pen);
+        for (std::size_t at = 0; at < lines.size(); at += 8192)
+            painter.drawLines(lines.data() + at,
+                              static_cast<int>(std::min<std::size_t>(8192, lines.size() - at)));
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.counters["stretches"] = double(state.range(0));
 }
 
 // A rubber-band move over the same drawing: the view keeps the painted layers and paints only
@@ -124,5 +166,7 @@ void BM_RubberBandMove(benchmark::State& state) {
 
 BENCHMARK(BM_RubberBandMove)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepaintFitted)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintFittedOnePen)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainLineDrawing)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepaintZoomedIn8)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -86,15 +86,18 @@ void CBrenvoxDoc::readVectorAppendixOf(const std::string& path) {
 }
 
 void CBrenvoxDoc::readBitmapAppendixOf(const std::string& path, int64_t pictureFileSize) {
-    const std::optional<QByteArray> file = platform::readWholeFile(path);
-    if (!file || pictureFileSize >= file->size())
+    if (pictureFileSize < 0)
         return;
-    const std::span bytes(reinterpret_cast<const uint8_t*>(file->constData()),
-                          static_cast<std::size_t>(file->size()));
+    // Only the appendix is read: the picture before it may take most of the memory already.
+    const std::optional<QByteArray> appendix = platform::readFileFrom(path, pictureFileSize);
+    if (!appendix || appendix->isEmpty())
+        return;
+    const std::span bytes(reinterpret_cast<const uint8_t*>(appendix->constData()),
+                          static_cast<std::size_t>(appendix->size()));
     // Records 0 to 255 come from the file; the others keep their construction values, as the
     // opening left the table without the bitmap defaults.
     BitmapAreas areas;
-    readBitmapAppendix(bytes, pictureFileSize, *m_params, areas);
+    readBitmapAppendix(bytes, 0, *m_params, areas);
     m_groups = std::move(areas.groups);
     m_rectangles = std::move(areas.rectangles);
     m_linePointCounts = std::move(areas.linePointCounts);

@@ -79,10 +79,7 @@ void applyBitmapDefaults(EngraveParamTable& table, int16_t scanPrecision) {
 // resolution in dots per inch and the picture's size in pixels.
 bool loadPicture(const std::string& path, int64_t lengthBytes, DrawingOpening& out) {
     Picture source;
-    PictureBuffers buffers;
-    if (!readBmp(path, source, buffers))
-        return false;
-    if (!toBlackAndWhite(source, buffers.palette, buffers.pixels, out.picture, out.pixels))
+    if (!readBlackAndWhiteBmp(path, source, out.picture, out.pixels))
         return false;
     out.palette = greyPalette();
     // The reader has replaced a resolution of 0 by 40000 pixels per metre (1016 dots per inch).

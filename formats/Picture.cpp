@@ -148,7 +148,20 @@ void turnRowsOver(std::vector<uint8_t>& pixels, std::size_t rowLength, std::size
     }
 }
 
-bool readFrom(const ByteSource& source, Picture& picture, PictureBuffers& buffers) {
+// What the header of an accepted BMP file says about its pixels.
+struct BmpLayout {
+    Picture picture; // as readBmp fills it, without the file name
+    uint64_t pixelOffset = 0;
+    bool topDown = false;
+    // 32-bit bit-field pictures whose bytes are not in the blue, green, red order of plain
+    // ones: the byte of red, green and blue in each pixel.
+    bool rearrange = false;
+    std::array<int, 3> byteOf = {2, 1, 0};
+};
+
+// Reads and checks the header and reads the palette (entries beyond the picture's colours
+// zero). False for a file that is refused, after the message where one is due.
+bool readLayout(const ByteSource& source, BmpLayout& layout, Palette& palette) {
     const uint64_t length = source.length();
     if (length < shortestPictureFile)
         return false;
@@ -181,7 +194,6 @@ bool readFrom(const ByteSource& source, Picture& picture, PictureBuffers& buffer
     // bytes are then rearranged into the blue, green, red, zero order of plain pictures.
     uint64_t paletteStart = uint64_t(fileHeaderSize) + headerSize;
     std::array<int, 3> byteOf = {2, 1, 0}; // red, green, blue in a plain pixel
-    bool rearrange = false;
     if (compression == compressionBitFields && bitsPerPixel == 32) {
         if (headerBytes < colourMasksEnd)
             return refuse();
@@ -195,7 +207,6 @@ bool readFrom(const ByteSource& source, Picture& picture, PictureBuffers& buffer
         }
         if (byteOf[0] == byteOf[1] || byteOf[0] == byteOf[2] || byteOf[1] == byteOf[2])
             return refuse();
-        rearrange = byteOf != std::array<int, 3>{2, 1, 0};
         paletteStart = std::max<uint64_t>(paletteStart, colourMasksEnd);
     } else if (compression != compressionNone) {
         return refuse(); // run-length, embedded and unknown encodings
@@ -219,27 +230,11 @@ bool readFrom(const ByteSource& source, Picture& picture, PictureBuffers& buffer
         return refuse();
     const uint64_t paletteEntries = std::min<uint64_t>((pixelOffset - paletteStart) / 4, 256);
 
-    buffers.palette.fill(0);
-    if (!source.read(paletteStart, std::span(buffers.palette).first(paletteEntries * 4)))
+    palette.fill(0);
+    if (!source.read(paletteStart, std::span(palette).first(paletteEntries * 4)))
         return refuse();
-    buffers.pixels.resize(static_cast<std::size_t>(pixelDataSize));
-    if (!source.read(pixelOffset, buffers.pixels))
-        return refuse();
-    if (topDown)
-        turnRowsOver(buffers.pixels, std::size_t(rowLength), std::size_t(height));
-    if (rearrange) {
-        for (std::size_t i = 0; i < buffers.pixels.size(); i += 4) {
-            uint8_t* pixel = buffers.pixels.data() + i;
-            const uint8_t red = pixel[byteOf[0]];
-            const uint8_t green = pixel[byteOf[1]];
-            const uint8_t blue = pixel[byteOf[2]];
-            pixel[0] = blue;
-            pixel[1] = green;
-            pixel[2] = red;
-            pixel[3] = 0;
-        }
-    }
 
+    Picture& picture = layout.picture;
     picture.rowLength = static_cast<int32_t>(rowLength);
     picture.width = width;
     picture.height = static_cast<int32_t>(height);
@@ -251,6 +246,42 @@ bool readFrom(const ByteSource& source, Picture& picture, PictureBuffers& buffer
     picture.yPelsPerMeter = usablePelsPerMeter(yPels);
     picture.colours = static_cast<int32_t>(paletteEntries);
     picture.pixelDataSize = static_cast<int32_t>(pixelDataSize);
+    layout.pixelOffset = pixelOffset;
+    layout.topDown = topDown;
+    layout.byteOf = byteOf;
+    layout.rearrange = byteOf != std::array<int, 3>{2, 1, 0};
+    return true;
+}
+
+// Puts the bytes of 32-bit bit-field pixels into the blue, green, red, zero order.
+void rearrangePixels(std::span<uint8_t> pixels, const std::array<int, 3>& byteOf) {
+    for (std::size_t i = 0; i + 4 <= pixels.size(); i += 4) {
+        uint8_t* pixel = pixels.data() + i;
+        const uint8_t red = pixel[byteOf[0]];
+        const uint8_t green = pixel[byteOf[1]];
+        const uint8_t blue = pixel[byteOf[2]];
+        pixel[0] = blue;
+        pixel[1] = green;
+        pixel[2] = red;
+        pixel[3] = 0;
+    }
+}
+
+bool readFrom(const ByteSource& source, Picture& picture, PictureBuffers& buffers) {
+    BmpLayout layout;
+    if (!readLayout(source, layout, buffers.palette))
+        return false;
+    const Picture& read = layout.picture;
+    buffers.pixels.resize(static_cast<std::size_t>(read.pixelDataSize));
+    if (!source.read(layout.pixelOffset, buffers.pixels))
+        return refuse();
+    if (layout.topDown)
+        turnRowsOver(buffers.pixels, std::size_t(read.rowLength), std::size_t(read.height));
+    if (layout.rearrange)
+        rearrangePixels(buffers.pixels, layout.byteOf);
+    const std::string fileName = std::move(picture.fileName);
+    picture = read;
+    picture.fileName = fileName;
     return true;
 }
 
@@ -259,6 +290,149 @@ bool readFrom(const ByteSource& source, Picture& picture, PictureBuffers& buffer
 uint8_t blackOrWhite(uint8_t blue, uint8_t green, uint8_t red) {
     const int greyHundredths = 59 * green + 30 * red + 11 * blue;
     return greyHundredths >= 12800 ? 255 : 0;
+}
+
+// 255 for every byte from `threshold` on, 0 below, sixteen bytes at a time (the compiler's
+// vector types: one comparison gives all ones or all zeros in each byte).
+void thresholdRow(const uint8_t* in, uint8_t* out, std::size_t count, uint8_t threshold) {
+    using Bytes = uint8_t __attribute__((vector_size(16)));
+    const Bytes limit = Bytes{} + threshold;
+    std::size_t x = 0;
+    for (; x + sizeof(Bytes) <= count; x += sizeof(Bytes)) {
+        Bytes values;
+        std::memcpy(&values, in + x, sizeof values);
+        const Bytes white = reinterpret_cast<Bytes>(values >= limit);
+        std::memcpy(out + x, &white, sizeof white);
+    }
+    for (; x < count; ++x)
+        out[x] = in[x] >= threshold ? 255 : 0;
+}
+
+// Turns rows of a picture of 1, 8, 24 or 32 bits per pixel into rows of the black-and-white
+// picture: `width` bytes of 0 or 255 followed by padding bytes of 255.
+class RowConverter {
+public:
+    RowConverter(int32_t depth, int64_t width, const Palette& palette)
+        : m_depth(depth)
+        , m_width(width)
+        // A 1-bit picture keeps its colours: which bit value is black follows the first
+        // palette entry, judged by its blue byte.
+        , m_oneIsWhite(palette[0] == 0) {
+        if (depth == 8) {
+            for (std::size_t i = 0; i < m_lookUp.size(); ++i)
+                m_lookUp[i] = blackOrWhite(palette[4 * i], palette[4 * i + 1], palette[4 * i + 2]);
+            // Grey palettes, the usual ones, are black below one index and white from there
+            // on: a comparison, which goes many pixels at a time, gives the same bytes.
+            const auto firstWhite = std::find(m_lookUp.begin(), m_lookUp.end(), uint8_t(255));
+            if (std::all_of(m_lookUp.begin(), firstWhite, [](uint8_t v) { return v == 0; }) &&
+                std::all_of(firstWhite, m_lookUp.end(), [](uint8_t v) { return v == 255; }))
+                m_whiteFrom = int(firstWhite - m_lookUp.begin());
+        }
+    }
+
+    // `out` holds the converted row with its padding.
+    void convert(const uint8_t* in, std::span<uint8_t> out) const {
+        const int64_t width = m_width;
+        switch (m_depth) {
+        case 1:
+            for (int64_t x = 0; x < width; ++x) {
+                const bool set = (in[x >> 3] >> (7 - (x & 7))) & 1;
+                out[std::size_t(x)] = set == m_oneIsWhite ? 255 : 0;
+            }
+            break;
+        case 8:
+            if (m_whiteFrom == 256) {
+                std::fill(out.begin(), out.begin() + width, uint8_t(0));
+            } else if (m_whiteFrom >= 0) {
+                thresholdRow(in, out.data(), std::size_t(width), uint8_t(m_whiteFrom));
+            } else {
+                for (int64_t x = 0; x < width; ++x)
+                    out[std::size_t(x)] = m_lookUp[in[x]];
+            }
+            break;
+        default: {
+            const int64_t bytesPerPixel = m_depth / 8;
+            for (int64_t x = 0; x < width; ++x) {
+                const uint8_t* pixel = in + x * bytesPerPixel;
+                out[std::size_t(x)] = blackOrWhite(pixel[0], pixel[1], pixel[2]);
+            }
+            break;
+        }
+        }
+        std::fill(out.begin() + width, out.end(), uint8_t(255));
+    }
+
+private:
+    int32_t m_depth;
+    int64_t m_width;
+    bool m_oneIsWhite;
+    std::array<uint8_t, 256> m_lookUp{};
+    int m_whiteFrom = -1; // 0 to 256 when the look-up is black below that index, white above
+};
+
+// The black-and-white picture that toBlackAndWhite makes of a picture read as `source`.
+Picture convertedPicture(const Picture& source) {
+    const int64_t rowLength = pictureRowLength(source.width, 8);
+    Picture result;
+    result.fileName = source.fileName;
+    result.width = source.width;
+    result.height = source.height;
+    result.bitsPerPixel = 8;
+    result.rowLength = static_cast<int32_t>(rowLength);
+    result.pixelDataSize = static_cast<int32_t>(rowLength * source.height);
+    result.fileSize = int64_t(result.pixelDataSize) + 1078;
+    result.colours = 256;
+    result.xPelsPerMeter = source.xPelsPerMeter;
+    result.yPelsPerMeter = source.yPelsPerMeter;
+    return result;
+}
+
+// The file's rows are read a piece at a time into a buffer of about this size and converted
+// from there; only the converted picture is held whole.
+constexpr std::size_t conversionPieceBytes = std::size_t(1) << 20;
+
+bool readBlackAndWhiteFrom(const ByteSource& source, Picture& read, Picture& result,
+                           std::vector<uint8_t>& resultPixels) {
+    BmpLayout layout;
+    Palette palette{};
+    if (!readLayout(source, layout, palette))
+        return false;
+    const Picture& picture = layout.picture;
+    const std::size_t rows = std::size_t(picture.height);
+    const std::size_t inLength = std::size_t(picture.rowLength);
+    const std::size_t outLength = std::size_t(pictureRowLength(picture.width, 8));
+    const RowConverter converter(picture.bitsPerPixel, picture.width, palette);
+    const std::size_t rowsAtOnce =
+        std::max<std::size_t>(1, conversionPieceBytes / std::max(inLength, outLength));
+    std::vector<uint8_t> piece(std::min(rows, rowsAtOnce) * inLength);
+    std::vector<uint8_t> converted(std::min(rows, rowsAtOnce) * outLength);
+    std::vector<uint8_t> pixels;
+    // Appending converted rows touches each byte of the picture once.
+    pixels.reserve(rows * outLength);
+    // Stored rows go bottom row first; a top-down file holds them from its end backwards.
+    for (std::size_t done = 0; done < rows;) {
+        const std::size_t count = std::min(rowsAtOnce, rows - done);
+        const std::size_t firstFileRow = layout.topDown ? rows - done - count : done;
+        const std::span<uint8_t> in = std::span(piece).first(count * inLength);
+        if (!source.read(layout.pixelOffset + firstFileRow * inLength, in))
+            return refuse();
+        if (layout.rearrange)
+            rearrangePixels(in, layout.byteOf);
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t fileRow = layout.topDown ? count - 1 - i : i;
+            converter.convert(in.data() + fileRow * inLength,
+                              std::span(converted).subspan(i * outLength, outLength));
+        }
+        pixels.insert(pixels.end(), converted.begin(),
+                      converted.begin() + std::ptrdiff_t(count * outLength));
+        done += count;
+    }
+    const std::string fileName = std::move(read.fileName);
+    read = picture;
+    read.fileName = fileName;
+    result = convertedPicture(read);
+    resultPixels = std::move(pixels);
+    return true;
 }
 
 } // namespace
@@ -285,6 +459,25 @@ bool readBmpBytes(std::span<const uint8_t> bytes, Picture& picture, PictureBuffe
     return readFrom(MemorySource(bytes), picture, buffers);
 }
 
+bool readBlackAndWhiteBmp(const std::string& path, Picture& read, Picture& result,
+                          std::vector<uint8_t>& resultPixels) {
+    const FileSource source(path);
+    if (!source.isOpen()) {
+        platform::showMessage(interfaceText(3, 0)); // "文件不存在!"
+        return false;
+    }
+    if (!readBlackAndWhiteFrom(source, read, result, resultPixels))
+        return false;
+    read.fileName = path;
+    result.fileName = path;
+    return true;
+}
+
+bool readBlackAndWhiteBmpBytes(std::span<const uint8_t> bytes, Picture& read, Picture& result,
+                               std::vector<uint8_t>& resultPixels) {
+    return readBlackAndWhiteFrom(MemorySource(bytes), read, result, resultPixels);
+}
+
 bool toBlackAndWhite(const Picture& source, const Palette& sourcePalette,
                      std::span<const uint8_t> sourcePixels, Picture& result,
                      std::vector<uint8_t>& resultPixels) {
@@ -301,50 +494,13 @@ bool toBlackAndWhite(const Picture& source, const Palette& sourcePalette,
         int64_t(sourcePixels.size()) / height < sourceRowLength)
         return false;
 
-    resultPixels.assign(static_cast<std::size_t>(rowLength * height), 255);
-    // A 1-bit picture keeps its colours: which bit value is black follows the first palette
-    // entry, judged by its blue byte.
-    const bool oneIsWhite = sourcePalette[0] == 0;
-    std::array<uint8_t, 256> lookUp{};
-    if (depth == 8) {
-        for (std::size_t i = 0; i < lookUp.size(); ++i)
-            lookUp[i] = blackOrWhite(sourcePalette[4 * i], sourcePalette[4 * i + 1],
-                                     sourcePalette[4 * i + 2]);
-    }
-    const int64_t bytesPerPixel = depth / 8;
-    for (int64_t row = 0; row < height; ++row) {
-        const uint8_t* in = sourcePixels.data() + row * sourceRowLength;
-        uint8_t* out = resultPixels.data() + row * rowLength;
-        switch (depth) {
-        case 1:
-            for (int64_t x = 0; x < width; ++x) {
-                const bool set = (in[x >> 3] >> (7 - (x & 7))) & 1;
-                out[x] = set == oneIsWhite ? 255 : 0;
-            }
-            break;
-        case 8:
-            for (int64_t x = 0; x < width; ++x)
-                out[x] = lookUp[in[x]];
-            break;
-        default:
-            for (int64_t x = 0; x < width; ++x) {
-                const uint8_t* pixel = in + x * bytesPerPixel;
-                out[x] = blackOrWhite(pixel[0], pixel[1], pixel[2]);
-            }
-            break;
-        }
-    }
-
-    result.fileName = source.fileName;
-    result.width = source.width;
-    result.height = source.height;
-    result.bitsPerPixel = 8;
-    result.rowLength = static_cast<int32_t>(rowLength);
-    result.pixelDataSize = static_cast<int32_t>(rowLength * height);
-    result.fileSize = int64_t(result.pixelDataSize) + 1078;
-    result.colours = 256;
-    result.xPelsPerMeter = source.xPelsPerMeter;
-    result.yPelsPerMeter = source.yPelsPerMeter;
+    resultPixels.resize(static_cast<std::size_t>(rowLength * height));
+    const RowConverter converter(depth, width, sourcePalette);
+    for (int64_t row = 0; row < height; ++row)
+        converter.convert(
+            sourcePixels.data() + row * sourceRowLength,
+            std::span(resultPixels).subspan(std::size_t(row * rowLength), std::size_t(rowLength)));
+    result = convertedPicture(source);
     return true;
 }
 

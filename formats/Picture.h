@@ -65,6 +65,16 @@ bool readBmp(const std::string& path, Picture& picture, PictureBuffers& buffers)
 // The same reading from bytes in memory; `picture.fileName` is left as it is.
 bool readBmpBytes(std::span<const uint8_t> bytes, Picture& picture, PictureBuffers& buffers);
 
+// readBmp and toBlackAndWhite in one pass, with the same results, messages and failures:
+// `read` is described as readBmp describes the file's picture and `result` as toBlackAndWhite
+// describes the converted one, whose pixels go to `resultPixels`. The file's rows are read and
+// converted a piece at a time, so only the converted picture is held whole. `read.fileName` is
+// left as it is by the bytes variant.
+bool readBlackAndWhiteBmp(const std::string& path, Picture& read, Picture& result,
+                          std::vector<uint8_t>& resultPixels);
+bool readBlackAndWhiteBmpBytes(std::span<const uint8_t> bytes, Picture& read, Picture& result,
+                               std::vector<uint8_t>& resultPixels);
+
 // Converts a picture read by readBmp into the black-and-white picture of a bitmap document
 // (8 bits per pixel, 0 or 255; 1-bit pictures keep their colours, the others are thresholded at
 // grey 128 with grey = 0.3 red + 0.59 green + 0.11 blue). The padding bytes of each result row

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace brenvox;
@@ -40,6 +41,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             return 0;
         PathRing sweep;
         sweepPictureRaster(raster, record, 0.1, int32_t(1 + size % 9), sweep);
+    }
+    // Without a preparation the picture's own pixels are scanned; a copy must give the same.
+    {
+        EngraveParamRecord plain = record;
+        plain.sweepIncline = 0.0f;
+        plain.workMode = uint8_t(4 + size % 2);
+        Raster raster;
+        if (rasterFromPicture(converted, pixels, raster) != RasterStatus::Done)
+            return 0;
+        PathRing fromCopy;
+        PathRing fromPicture;
+        const RasterStatus copied = sweepPictureRaster(raster, plain, 0.0, 1, fromCopy);
+        if (sweepPicture(converted, pixels, plain, 0.0, 1, fromPicture) != copied ||
+            bool(fromCopy) != bool(fromPicture))
+            std::abort();
+        if (fromCopy) {
+            const PathPoint* a = fromCopy.head()->points;
+            const PathPoint* b = fromPicture.head()->points;
+            do {
+                if (a->start.x != b->start.x || a->start.y != b->start.y || a->end.x != b->end.x ||
+                    a->end.y != b->end.y || a->startAttribute != b->startAttribute ||
+                    a->endAttribute != b->endAttribute)
+                    std::abort();
+                a = a->next;
+                b = b->next;
+            } while (a != fromCopy.head()->points && b != fromPicture.head()->points);
+            if (a != fromCopy.head()->points || b != fromPicture.head()->points)
+                std::abort();
+        }
     }
 
     Raster block;

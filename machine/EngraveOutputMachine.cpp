@@ -92,6 +92,8 @@ OutputStartResult EngraveOutputMachine::startOutput(uint32_t window, ChooseOutpu
 
 void EngraveOutputMachine::progress(int64_t first, int64_t second) {
     const int before = m_progress.bar();
+    const bool wasFinished = m_progress.finished();
+    const QString status = m_progress.status();
     m_progress.apply(first, second);
     if (m_progress.finished()) {
         if (m_outputRunning)
@@ -101,9 +103,13 @@ void EngraveOutputMachine::progress(int64_t first, int64_t second) {
         if (m_progress.finishCode() != 0) {
             m_dialog.setProgress(before);
             m_dialog.setStatus(failureText());
+            if (const std::string why = m_library.jobFailure(); !wasFinished && !why.empty())
+                platform::showMessage(QString::fromStdString(why));
             return;
         }
         m_dialog.setStatus(m_progress.status());
+    } else if (m_progress.status() != status) {
+        m_dialog.setStatus(m_progress.status()); // the time left
     }
     m_dialog.setProgress(m_progress.bar());
 }

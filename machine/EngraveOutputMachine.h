@@ -49,8 +49,10 @@ public:
     OutputStartResult startOutput(uint32_t window, ChooseOutput choose = chooseOutput,
                                   const FramePause& pause = sleepPause);
 
-    // Message 1125: the bar and the status of the dialog. A finish the library reports as a
-    // failure shows "输出失败" and leaves the bar where it was, never 100 and "完成".
+    // Message 1125: the bar and the status of the dialog (the time left a machine reports
+    // included). A finish the library reports as a failure shows "输出失败" and leaves the bar
+    // where it was, never 100 and "完成"; the library's reason (which device or file, what went
+    // wrong, a controller's code with its meaning) follows in a message box.
     void progress(int64_t first, int64_t second);
     // An output was handed to the library and it has not reported its end yet.
     bool outputRunning() const { return m_outputRunning; }

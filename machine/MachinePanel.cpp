@@ -156,8 +156,17 @@ void MachinePanel::setStateWindow(platform::WindowId window) {
 }
 
 void MachinePanel::applyStateMessage(int64_t first) {
-    if (const std::optional<QString> text = machineStateText(first))
-        m_stateText = *text;
+    const std::optional<QString> text = machineStateText(first);
+    if (!text)
+        return;
+    m_stateText = *text;
+    // A refused move or an unreachable controller finishes like a completed move; the library
+    // keeps why, naming the device.
+    if (first == 0) {
+        const std::string failure = m_library.jobFailure();
+        if (!failure.empty())
+            m_stateText = QString::fromStdString(failure);
+    }
 }
 
 QString MachinePanel::title() const {

@@ -33,7 +33,8 @@ const OutputProgress& OutputWatch::wait() {
 }
 
 MachineRunResult runMachineJob(MachineJob& job, const InterfaceSettings& settings,
-                               const std::string& libraryName, const FramePause& pause) {
+                               const std::string& libraryName, const FramePause& pause,
+                               const OutputWatch::Changed& changed) {
     MachineRunResult result;
     result.progress.start();
     DriverLibrary library;
@@ -54,7 +55,7 @@ MachineRunResult runMachineJob(MachineJob& job, const InterfaceSettings& setting
         result.status = MachineRunStatus::Completed;
         return result;
     }
-    OutputWatch watch;
+    OutputWatch watch(changed);
     if (startMachineJob(library, control, job, watch.window(), fileJob, settings) !=
         OutputStartResult::Sent) {
         result.status = MachineRunStatus::NothingSent;

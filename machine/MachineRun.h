@@ -74,10 +74,10 @@ struct MachineRunResult {
 // functions), starts the job on a fresh control record, waits for the end of an output (a frame
 // does not report one; it pauses with `pause` after its bytes), and releases the library with
 // QX_StopNow. A job that was not handed over releases the library without stopping it. Needs a
-// QCoreApplication on the calling thread.
+// QCoreApplication on the calling thread. `changed` sees the progress at every message.
 [[nodiscard]] MachineRunResult
 runMachineJob(MachineJob& job, const InterfaceSettings& settings,
               const std::string& libraryName = DriverLibrary::defaultName,
-              const FramePause& pause = sleepPause);
+              const FramePause& pause = sleepPause, const OutputWatch::Changed& changed = {});
 
 } // namespace brenvox

@@ -21,7 +21,11 @@ void OutputProgress::apply(int64_t first, int64_t second) {
         }
         break;
     case 4:
-        m_secondsLeft = std::max<int64_t>(second, 0);
+        if (!m_finished) {
+            m_secondsLeft = std::max<int64_t>(second, 0);
+            m_status =
+                QStringLiteral("剩余 ") + QString::number(*m_secondsLeft) + interfaceText(14, 15);
+        }
         break;
     case 0:
         m_bar = 100;

@@ -15,8 +15,9 @@ inline constexpr uint32_t machineStateMessage = 1126;
 // The engraving output dialog's progress bar (0 to 100) and status text as message 1125 moves
 // them: 3 sets the total to the second parameter; 2 sets the bar to second x 100 / total, only
 // once a total above 0 is known; 0 sets the bar to 100 and the status to "完成" (text 14, 21).
-// Our library also posts 4 with the seconds its machine still needs (a serial controller), kept
-// for the time left; it moves neither bar nor status. Other first parameters change nothing.
+// Our driver library also posts 4 with the seconds a machine still needs, shown as the status
+// "剩余 N秒" ("秒" is text 14, 15, as the processing counts its seconds). Other first parameters
+// change nothing.
 class OutputProgress {
 public:
     void apply(int64_t first, int64_t second);

@@ -315,27 +315,143 @@ private:
     std::vector<Tree> m_trees;
 };
 
-// The rows of a long sibling list: a tree over the positions holding the extent of the centres
+// The last position in [from, to) that `accept` takes, in a tree over the positions of a list
+// (node k has children 2k and 2k + 1, position p is leaf `leaves` + p) where `passedOver(k)`
+// tells that no position below inner node k can be taken. The search climbs from `to`
+// leftwards, so that a match a few positions before `to` costs a few steps, not a descent from
+// the top: the links of an exchange chain lie close together in a long list.
+template <typename PassedOver, typename Accept>
+std::size_t lastAccepted(std::size_t leaves, std::size_t from, std::size_t to,
+                         const PassedOver& passedOver, const Accept& accept) {
+    constexpr std::size_t none = std::size_t(-1);
+    // The last match below node k, the right child first.
+    auto below = [&](auto& self, std::size_t k) -> std::size_t {
+        if (k >= leaves)
+            return accept(k - leaves) ? k - leaves : none;
+        if (passedOver(k))
+            return none;
+        const std::size_t right = self(self, 2 * k + 1);
+        return right != none ? right : self(self, 2 * k);
+    };
+    // The nodes covering the range: those met on the right edge, right to left, come first;
+    // those on the left edge are met left to right and taken afterwards in reverse.
+    std::array<std::size_t, 64> lefts;
+    std::size_t leftCount = 0;
+    for (std::size_t l = leaves + from, r = leaves + to; l < r; l /= 2, r /= 2) {
+        if (l & 1)
+            lefts[leftCount++] = l++;
+        if (r & 1) {
+            const std::size_t found = below(below, --r);
+            if (found != none)
+                return found;
+        }
+    }
+    while (leftCount > 0) {
+        const std::size_t found = below(below, lefts[--leftCount]);
+        if (found != none)
+            return found;
+    }
+    return none;
+}
+
+// The smallest positions' tree size that holds `count` leaves.
+std::size_t leavesFor(std::size_t count) {
+    std::size_t leaves = 1;
+    while (leaves < count)
+        leaves *= 2;
+    return leaves;
+}
+
+// The first pass over a long list whose centres share some y: the selection by y exchange by
+// exchange. The exchanges for one i form a chain (the last j whose y is ahead of the node at i,
+// then the last one before that j ahead of the node brought forward, ...), each link found in a
+// tree over the positions holding the smallest key below each node. The key is y, or -y for the
+// descending order (negation is exact); a NaN y is never ahead and nothing is ahead of it, and
+// counts as +infinity in the tree, which no key lies below.
+class KeyedPositions {
+public:
+    static constexpr std::size_t none = std::size_t(-1);
+
+    KeyedPositions(const std::vector<Node>& nodes, const std::vector<int32_t>& list, bool ascending)
+        : m_nodes(nodes)
+        , m_list(list)
+        , m_ascending(ascending)
+        , m_leaves(leavesFor(list.size()))
+        , m_low(2 * m_leaves, std::numeric_limits<double>::infinity()) {
+        for (std::size_t i = 0; i < list.size(); ++i)
+            m_low[m_leaves + i] = treeKey(list[i]);
+        for (std::size_t k = m_leaves - 1; k >= 1; --k)
+            m_low[k] = std::min(m_low[2 * k], m_low[2 * k + 1]);
+    }
+
+    // The last position in (i, end) whose key lies below the key of the node at i.
+    std::size_t lastAhead(std::size_t i, std::size_t end) const {
+        const double current = key(m_list[i]);
+        if (std::isnan(current))
+            return none;
+        return lastAccepted(
+            m_leaves, i + 1, end, [&](std::size_t k) { return !(m_low[k] < current); },
+            [&](std::size_t p) { return key(m_list[p]) < current; });
+    }
+
+    // Exchanges the nodes at i and j. The tree forgets position i: the searches of this i and
+    // of every later one begin after it.
+    void exchange(std::vector<int32_t>& list, std::size_t i, std::size_t j) {
+        std::swap(list[i], list[j]);
+        set(j, treeKey(list[j]));
+    }
+
+private:
+    double key(int32_t node) const {
+        const double y = m_nodes[std::size_t(node)].cy;
+        return m_ascending ? y : -y;
+    }
+    double treeKey(int32_t node) const {
+        const double k = key(node);
+        return std::isnan(k) ? std::numeric_limits<double>::infinity() : k;
+    }
+    void set(std::size_t position, double value) {
+        std::size_t k = m_leaves + position;
+        m_low[k] = value;
+        for (k /= 2; k >= 1; k /= 2)
+            m_low[k] = std::min(m_low[2 * k], m_low[2 * k + 1]);
+    }
+
+    const std::vector<Node>& m_nodes;
+    const std::vector<int32_t>& m_list;
+    bool m_ascending;
+    std::size_t m_leaves;
+    std::vector<double> m_low;
+};
+
+// The rows of a long sibling list. The centres are kept in list order in two arrays, cut into
+// blocks of a few dozen positions, and a tree over the blocks holds the extent of the centres
 // below each node (centres with a NaN coordinate never come forward and are left out), so that
 // whole ranges can be passed over when none of their centres can lie on the start side at a
 // slope within the limit. Floating-point subtraction and division are monotone, so the bounds
 // computed from the extent with the same operations bound every centre's own differences and
-// slope; each candidate then gets the exact test.
+// slope. Within a block the centres are looked at one by one, the last first: a test without
+// division that lets through every centre the exact test could take (its bound is a little
+// wider than the limit), then the exact test.
 class RowNeighbours {
 public:
     static constexpr std::size_t none = std::size_t(-1);
 
     RowNeighbours(const std::vector<Node>& nodes, const std::vector<int32_t>& list,
                   bool leftToRight, double slopeLimit)
-        : m_nodes(nodes)
-        , m_list(list)
-        , m_leftToRight(leftToRight)
-        , m_limit(slopeLimit) {
-        while (m_leaves < list.size())
-            m_leaves *= 2;
-        m_extent.assign(2 * m_leaves, Extent{});
-        for (std::size_t i = 0; i < list.size(); ++i)
-            m_extent[m_leaves + i] = extentOf(list[i]);
+        : m_leftToRight(leftToRight)
+        , m_limit(slopeLimit)
+        , m_wideLimit(slopeLimit * (1.0 + std::ldexp(1.0, -50)))
+        , m_leaves(leavesFor((list.size() + blockSize - 1) / blockSize))
+        , m_extent(2 * m_leaves) {
+        m_x.reserve(list.size());
+        m_y.reserve(list.size());
+        for (const int32_t node : list) {
+            m_x.push_back(nodes[std::size_t(node)].cx);
+            m_y.push_back(nodes[std::size_t(node)].cy);
+        }
+        for (std::size_t b = 0; b * blockSize < list.size(); ++b)
+            m_extent[m_leaves + b] = blockExtent(b);
         for (std::size_t k = m_leaves - 1; k >= 1; --k)
             m_extent[k] = merged(m_extent[2 * k], m_extent[2 * k + 1]);
     }
@@ -343,92 +459,113 @@ public:
     // The last position in (i, end) whose centre lies on the start side of the centre at i at
     // a slope strictly within the limit.
     std::size_t lastOnStartSide(std::size_t i, std::size_t end) const {
-        const Node& current = m_nodes[std::size_t(m_list[i])];
-        if (std::isnan(current.cx) || std::isnan(current.cy))
+        const double cx = m_x[i], cy = m_y[i];
+        if (std::isnan(cx) || std::isnan(cy) || end <= i + 1)
             return none;
-        return last(1, 0, m_leaves, i + 1, end, current);
+        const std::size_t from = i + 1;
+        std::size_t found = none;
+        lastAccepted(
+            m_leaves, from / blockSize, (end - 1) / blockSize + 1,
+            [&](std::size_t k) { return passedOver(m_extent[k], cx, cy); },
+            [&](std::size_t b) {
+                if (passedOver(m_extent[m_leaves + b], cx, cy))
+                    return false;
+                found = lastInBlock(std::max(b * blockSize, from),
+                                    std::min(b * blockSize + blockSize, end), cx, cy);
+                return found != none;
+            });
+        return found;
     }
 
+    // Exchanges the nodes at i and j. The tree forgets position i: the searches of this i and
+    // of every later one begin after it.
     void exchange(std::vector<int32_t>& list, std::size_t i, std::size_t j) {
         std::swap(list[i], list[j]);
-        set(i, extentOf(list[i]));
-        set(j, extentOf(list[j]));
+        std::swap(m_x[i], m_x[j]);
+        std::swap(m_y[i], m_y[j]);
+        std::size_t k = m_leaves + j / blockSize;
+        m_extent[k] = blockExtent(j / blockSize);
+        for (k /= 2; k >= 1; k /= 2)
+            m_extent[k] = merged(m_extent[2 * k], m_extent[2 * k + 1]);
     }
 
 private:
+    static constexpr std::size_t blockSize = 32;
+
+    // Empty when its minimum x lies above its maximum (a centre's own extent never does).
     struct Extent {
         double minX = std::numeric_limits<double>::infinity();
         double maxX = -std::numeric_limits<double>::infinity();
         double minY = std::numeric_limits<double>::infinity();
         double maxY = -std::numeric_limits<double>::infinity();
-        bool empty = true;
+        bool empty() const { return minX > maxX; }
     };
 
-    Extent extentOf(int32_t node) const {
-        const Node& n = m_nodes[std::size_t(node)];
-        if (std::isnan(n.cx) || std::isnan(n.cy))
-            return {};
-        return {n.cx, n.cx, n.cy, n.cy, false};
+    Extent blockExtent(std::size_t b) const {
+        Extent e;
+        const std::size_t end = std::min(b * blockSize + blockSize, m_x.size());
+        for (std::size_t p = b * blockSize; p < end; ++p) {
+            if (std::isnan(m_x[p]) || std::isnan(m_y[p]))
+                continue;
+            e.minX = std::min(e.minX, m_x[p]);
+            e.maxX = std::max(e.maxX, m_x[p]);
+            e.minY = std::min(e.minY, m_y[p]);
+            e.maxY = std::max(e.maxY, m_y[p]);
+        }
+        return e;
     }
     static Extent merged(const Extent& a, const Extent& b) {
-        if (a.empty)
-            return b;
-        if (b.empty)
-            return a;
         return {std::min(a.minX, b.minX), std::max(a.maxX, b.maxX), std::min(a.minY, b.minY),
-                std::max(a.maxY, b.maxY), false};
-    }
-    void set(std::size_t position, const Extent& extent) {
-        std::size_t k = m_leaves + position;
-        m_extent[k] = extent;
-        for (k /= 2; k >= 1; k /= 2)
-            m_extent[k] = merged(m_extent[2 * k], m_extent[2 * k + 1]);
+                std::max(a.maxY, b.maxY)};
     }
 
-    // Whether no centre of the extent can be on the start side of `c` within the slope limit.
-    bool passedOver(const Extent& e, const Node& c) const {
-        if (e.empty)
+    // Whether no centre of the extent can be on the start side of (cx, cy) within the limit.
+    bool passedOver(const Extent& e, double cx, double cy) const {
+        if (e.empty())
             return true;
         // The largest distance along x on the start side, when there is a start side.
         double widest;
         if (m_leftToRight) {
-            if (e.minX - c.cx >= 0.0)
+            if (e.minX - cx >= 0.0)
                 return true;
-            widest = c.cx - e.minX;
+            widest = cx - e.minX;
         } else {
-            if (e.maxX - c.cx <= 0.0)
+            if (e.maxX - cx <= 0.0)
                 return true;
-            widest = e.maxX - c.cx;
+            widest = e.maxX - cx;
         }
-        const double nearest = c.cy < e.minY ? e.minY - c.cy : c.cy > e.maxY ? c.cy - e.maxY : 0.0;
+        const double nearest = cy < e.minY ? e.minY - cy : cy > e.maxY ? cy - e.maxY : 0.0;
         return nearest / widest >= m_limit;
     }
 
-    bool comesForward(const Node& j, const Node& c) const {
-        const double dx = j.cx - c.cx;
-        const bool startSide = m_leftToRight ? dx < 0.0 : dx > 0.0;
-        if (!startSide)
-            return false;
-        const double slope = (j.cy - c.cy) / dx;
-        return slope > -m_limit && slope < m_limit;
+    // The last position in [low, high) whose centre comes forward before (cx, cy).
+    std::size_t lastInBlock(std::size_t low, std::size_t high, double cx, double cy) const {
+        for (std::size_t p = high; p > low;) {
+            --p;
+            const double dx = m_x[p] - cx;
+            // The distance towards the start side: the slope test asks |dy| / width < limit.
+            // Rounding the division changes its quotient by less than 2^-52 of it, far less
+            // than the wider limit lets through; a width so small that the product could
+            // underflow goes to the exact test as it is.
+            const double width = m_leftToRight ? -dx : dx;
+            if (!(width > 0.0))
+                continue;
+            const double dy = m_y[p] - cy;
+            if (!(std::fabs(dy) < m_wideLimit * width || width < 1e-290))
+                continue;
+            const double slope = dy / dx;
+            if (slope > -m_limit && slope < m_limit)
+                return p;
+        }
+        return none;
     }
 
-    std::size_t last(std::size_t k, std::size_t low, std::size_t high, std::size_t from,
-                     std::size_t to, const Node& c) const {
-        if (high <= from || low >= to || passedOver(m_extent[k], c))
-            return none;
-        if (high - low == 1)
-            return comesForward(m_nodes[std::size_t(m_list[low])], c) ? low : none;
-        const std::size_t middle = (low + high) / 2;
-        const std::size_t right = last(2 * k + 1, middle, high, from, to, c);
-        return right != none ? right : last(2 * k, low, middle, from, to, c);
-    }
-
-    const std::vector<Node>& m_nodes;
-    const std::vector<int32_t>& m_list;
     bool m_leftToRight;
     double m_limit;
-    std::size_t m_leaves = 1;
+    double m_wideLimit;
+    std::size_t m_leaves;
+    std::vector<double> m_x;
+    std::vector<double> m_y;
     std::vector<Extent> m_extent;
 };
 
@@ -586,7 +723,7 @@ private:
         const bool leftToRight = corner == CornerType::TopLeft || corner == CornerType::BottomLeft;
         const std::size_t n = list.size();
         auto node = [&](std::size_t i) -> const Node& { return m_nodes[std::size_t(list[i])]; };
-        if (n < shortList || !sortByDistinctY(list, ascendingY)) {
+        if (n < shortList) {
             for (std::size_t i = 0; i + 1 < n; ++i) {
                 for (std::size_t j = n - 1; j > i; --j) {
                     const bool ahead =
@@ -595,8 +732,6 @@ private:
                         std::swap(list[i], list[j]);
                 }
             }
-        }
-        if (n < shortList) {
             for (std::size_t i = 0; i + 1 < n; ++i) {
                 for (std::size_t j = n - 1; j > i; --j) {
                     const double dx = node(j).cx - node(i).cx;
@@ -609,6 +744,18 @@ private:
                 }
             }
             return;
+        }
+        if (!sortByDistinctY(list, ascendingY)) {
+            KeyedPositions keys(m_nodes, list, ascendingY);
+            for (std::size_t i = 0; i + 1 < n; ++i) {
+                for (std::size_t end = n;;) {
+                    const std::size_t j = keys.lastAhead(i, end);
+                    if (j == KeyedPositions::none)
+                        break;
+                    keys.exchange(list, i, j);
+                    end = j;
+                }
+            }
         }
         if (!(slopeLimit > 0.0))
             return; // no slope lies strictly within +-slopeLimit

@@ -18,11 +18,16 @@ namespace brenvox {
 // stretches, give no path.
 //
 // Returns Done (also when nothing was traced), Empty for a picture without pixels, Unusable when
-// the picture is not 8 bits per pixel or its pixels are shorter than its rows, and TooLarge or
-// OutOfMemory when the working buffer of (width + 2) x (height + 2) bytes cannot be made; the
-// layer is unchanged then. The layer's own links are not touched.
+// the picture is not 8 bits per pixel or its pixels are shorter than its rows, TooLarge when
+// (width + 2) x (height + 2) exceeds maxRasterBytes, and OutOfMemory when the working bitmaps
+// (two bits for each of those pixels) cannot be made; the layer is unchanged then. The layer's
+// own links are not touched.
 RasterStatus traceOutlines(const Picture& picture, std::span<const uint8_t> pixels,
                            PenLayer& layer);
+
+// The same with the paths moved by (originX, originY).
+RasterStatus traceOutlines(const Picture& picture, std::span<const uint8_t> pixels, int64_t originX,
+                           int64_t originY, PenLayer& layer);
 
 // The same for a working raster (a cut block), the paths moved by the raster's origin so that
 // they lie in the coordinates of the picture the block came from.

@@ -12,6 +12,7 @@
 #include "model/Numeric.h"
 #include "model/RingOps.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace brenvox {
@@ -56,10 +57,10 @@ void takePaths(PenLayer& to, PenLayer& from) {
 
 // The traced, compensated and ordered outlines of a raster, appended to `layer`. False after a
 // stop.
-bool traceInto(OutputContext& context, const Raster& raster, double compensationThousandths,
-               PenLayer& layer) {
+bool traceInto(OutputContext& context, const Picture& picture, std::span<const uint8_t> pixels,
+               int64_t originX, int64_t originY, double compensationThousandths, PenLayer& layer) {
     LayerRing traced(new PenLayer);
-    const RasterStatus status = traceOutlines(raster, *traced.head());
+    const RasterStatus status = traceOutlines(picture, pixels, originX, originY, *traced.head());
     context.note(status);
     if (context.stopRequested())
         return false;
@@ -74,6 +75,14 @@ bool traceInto(OutputContext& context, const Raster& raster, double compensation
         return false;
     takePaths(layer, *traced.head());
     return true;
+}
+
+// Whether a block belongs to one of the picture's groups: a group pass then blanks it in the
+// whole picture's working copy.
+bool hasBlocksOfGroups(const OutputSource& source, const std::vector<int32_t>& groups) {
+    return std::any_of(source.groups.begin(), source.groups.end(), [&](const GroupEntry& entry) {
+        return std::find(groups.begin(), groups.end(), entry.second) != groups.end();
+    });
 }
 
 // One group's pass over its blocks; see buildGroupOutput.
@@ -108,7 +117,8 @@ LayerRing groupPass(OutputContext& context, int32_t group, Raster* workingPictur
         if (context.keptBlocks)
             context.keptBlocks->push_back(block);
         if (kind == OutputKind::Outline) {
-            if (!traceInto(context, block, pictureCompensation(record0, picture), *layer.head()))
+            if (!traceInto(context, block.header, block.pixels, block.originX, block.originY,
+                           pictureCompensation(record0, picture), *layer.head()))
                 return {};
         } else {
             PathRing sweep;
@@ -232,8 +242,32 @@ LayerRing buildPictureOutput(OutputContext& context, IncludeGroups includeGroups
     if (!source.picture || context.stopRequested())
         return {};
     const Picture& picture = *source.picture;
+    const EngraveParamRecord& record0 = (*source.params)[0];
+    const OutputKind kind = pictureKind(record0.workMode);
+    const std::vector<int32_t> groups = pictureGroups(source);
+    // Without groups to blank, the outline is traced from the picture itself: a working copy
+    // would only double the memory a large picture takes.
+    if (groups.empty() && kind == OutputKind::Outline) {
+        LayerRing whole(new PenLayer);
+        if (!traceInto(context, picture, source.pixels, 0, 0, pictureCompensation(record0, picture),
+                       *whole.head()))
+            return {};
+        if (!whole.head()->paths)
+            return {};
+        if (record0.dotting != 0)
+            applyDots(*whole.head(), pictureDotRange(record0, picture));
+        if (context.stopRequested())
+            return {};
+        setOutputAttributes(*whole.head(), kind, uint16_t(record0.number), pictureOrderKey(record0),
+                            record0, record0.customSpeed);
+        return whole;
+    }
+    // The whole picture is worked on in a copy whose blocks of groups are blanked; a sweep of a
+    // picture without such blocks reads the picture itself, which it leaves as it is.
+    const bool ownPixels = kind == OutputKind::Sweep && !hasBlocksOfGroups(source, groups);
     Raster working;
-    const RasterStatus copied = rasterFromPicture(picture, source.pixels, working);
+    const RasterStatus copied = ownPixels ? picturePixelsStatus(picture, source.pixels)
+                                          : rasterFromPicture(picture, source.pixels, working);
     context.note(copied);
     if (copied != RasterStatus::Done)
         return {};
@@ -241,25 +275,27 @@ LayerRing buildPictureOutput(OutputContext& context, IncludeGroups includeGroups
     LayerRing result;
     const GroupPass pass =
         includeGroups == IncludeGroups::Yes ? GroupPass::Build : GroupPass::BlankOnly;
-    for (const int32_t group : pictureGroups(source)) {
-        LayerRing layer = groupPass(context, group, &working, pass);
+    for (const int32_t group : groups) {
+        LayerRing layer = groupPass(context, group, ownPixels ? nullptr : &working, pass);
         if (context.stopRequested())
             return {};
         ringSplice(result.headRef(), layer.release());
     }
 
-    const EngraveParamRecord& record0 = (*source.params)[0];
-    const OutputKind kind = pictureKind(record0.workMode);
     LayerRing whole(new PenLayer);
     if (kind == OutputKind::Outline) {
-        if (!traceInto(context, working, pictureCompensation(record0, picture), *whole.head()))
+        if (!traceInto(context, working.header, working.pixels, 0, 0,
+                       pictureCompensation(record0, picture), *whole.head()))
             return {};
         if (whole.head()->paths && record0.dotting != 0)
             applyDots(*whole.head(), pictureDotRange(record0, picture));
     } else if (kind == OutputKind::Sweep) {
         PathRing sweep;
-        const RasterStatus swept = sweepPictureRaster(working, record0, record0.compensation,
-                                                      context.position, sweep, context.stop);
+        const RasterStatus swept =
+            ownPixels ? sweepPicture(picture, source.pixels, record0, record0.compensation,
+                                     context.position, sweep, context.stop)
+                      : sweepPictureRaster(working, record0, record0.compensation, context.position,
+                                           sweep, context.stop);
         if (swept == RasterStatus::Stopped)
             return {};
         context.note(swept);

@@ -55,13 +55,20 @@ RasterStatus makeRaster(int64_t width, int64_t height, int32_t xPelsPerMeter, in
     return RasterStatus::Done;
 }
 
-RasterStatus rasterFromPicture(const Picture& picture, std::span<const uint8_t> pixels,
-                               Raster& raster) {
+RasterStatus picturePixelsStatus(const Picture& picture, std::span<const uint8_t> pixels) {
     if (picture.width <= 0 || picture.height <= 0)
         return RasterStatus::Empty;
     if (picture.bitsPerPixel != 8 || picture.rowLength < picture.width ||
         int64_t(pixels.size()) / picture.rowLength < picture.height)
         return RasterStatus::Unusable;
+    return RasterStatus::Done;
+}
+
+RasterStatus rasterFromPicture(const Picture& picture, std::span<const uint8_t> pixels,
+                               Raster& raster) {
+    if (const RasterStatus status = picturePixelsStatus(picture, pixels);
+        status != RasterStatus::Done)
+        return status;
     Raster copy;
     const RasterStatus status = makeRaster(picture.width, picture.height, picture.xPelsPerMeter,
                                            picture.yPelsPerMeter, 255, copy);

@@ -63,6 +63,11 @@ bool rasterUsable(const Raster& raster);
 RasterStatus makeRaster(int64_t width, int64_t height, int32_t xPelsPerMeter, int32_t yPelsPerMeter,
                         uint8_t fill, Raster& raster);
 
+// Whether a picture's pixels can be worked on as they are: Empty for a width or height below 1,
+// Unusable when the picture is not 8 bits per pixel, states a row length below its width, or
+// its pixels are shorter than its rows; Done otherwise.
+RasterStatus picturePixelsStatus(const Picture& picture, std::span<const uint8_t> pixels);
+
 // Copies an 8-bit picture into `raster` (origin (0, 0), rows re-padded to the raster's own row
 // length). Unusable when the picture is not 8 bits per pixel, states a row length below its
 // width, or its pixels are shorter than its rows.

@@ -3,7 +3,9 @@
 
 #include "model/Ring.h"
 
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace brenvox {
 
@@ -96,13 +98,56 @@ private:
     int64_t m_found = 0;
 };
 
+// The length of the run of bytes equal to `value` that starts at `from` and goes forwards (or
+// backwards, towards lower addresses, when `backwards`), at most `count` bytes. Compares eight
+// bytes at a time, 32 while nothing differs: most of a picture's lines are long runs of one
+// value.
+std::size_t runLength(const uint8_t* from, std::size_t count, uint8_t value, bool backwards) {
+    const uint64_t pattern = 0x0101010101010101u * value;
+    // The eight bytes `length` bytes away from `from` in the run's direction, XOR the value.
+    const auto differ = [&](std::size_t length) {
+        uint64_t word = 0;
+        std::memcpy(&word, backwards ? from - length - 7 : from + length, 8);
+        return word ^ pattern;
+    };
+    std::size_t length = 0;
+    while (count - length >= 32 &&
+           (differ(length) | differ(length + 8) | differ(length + 16) | differ(length + 24)) == 0)
+        length += 32;
+    while (count - length >= 8) {
+        if (const uint64_t bits = differ(length); bits != 0) {
+            // Little-endian words: the lowest byte lies at the lowest address.
+            return length +
+                   std::size_t(backwards ? std::countl_zero(bits) / 8 : std::countr_zero(bits) / 8);
+        }
+        length += 8;
+    }
+    while (length < count && (backwards ? from[-std::ptrdiff_t(length)] : from[length]) == value)
+        ++length;
+    return length;
+}
+
 } // namespace
 
+bool scanSourceUsable(const ScanSource& source) {
+    const Picture& h = source.header;
+    if (h.bitsPerPixel != 8 || h.width <= 0 || h.height <= 0 || h.rowLength < h.width)
+        return false;
+    return int64_t(source.pixels.size()) / h.rowLength >= h.height;
+}
+
 int64_t scanRaster(const Raster& raster, const ScanSettings& settings, PointRing& segments) {
-    if (!rasterUsable(raster))
+    return scanPixels({raster.header, raster.pixels, raster.originX, raster.originY}, settings,
+                      segments);
+}
+
+int64_t scanPixels(const ScanSource& source, const ScanSettings& settings, PointRing& segments) {
+    if (!scanSourceUsable(source))
         return 0;
-    const int64_t width = raster.header.width;
-    const int64_t height = raster.header.height;
+    const Picture& header = source.header;
+    const int64_t width = header.width;
+    const int64_t height = header.height;
+    const int64_t rowLength = header.rowLength;
     const auto direction = static_cast<SweepDirection>(settings.direction);
     const bool vertical = direction == SweepDirection::OneWayVertical ||
                           direction == SweepDirection::BothWaysVertical;
@@ -111,14 +156,15 @@ int64_t scanRaster(const Raster& raster, const ScanSettings& settings, PointRing
     const int32_t p = settings.position;
     const bool fromRight = p == 3 || p == 6 || p == 9;
     const bool fromBottom = p == 7 || p == 8 || p == 9;
+    const uint8_t flip = settings.inverted ? 255 : 0; // v becomes 255 - v, that is v ^ 255
 
-    const double dotsPerInch = std::floor(double(raster.header.yPelsPerMeter) * 0.0254 + 0.5);
+    const double dotsPerInch = std::floor(double(header.yPelsPerMeter) * 0.0254 + 0.5);
     const double step =
         settings.precisionLinesPerInch > 0 ? dotsPerInch / settings.precisionLinesPerInch : 0.0;
     const bool oneLineOnly = !(step > 0.0) || !std::isfinite(step);
 
-    const double originX = double(raster.originX);
-    const double originY = double(raster.originY);
+    const double originX = double(source.originX);
+    const double originY = double(source.originY);
     const int64_t lineCount = vertical ? width : height;
     const int64_t alongCount = vertical ? height : width;
     // Lines run away from the start corner's edge; pixels along a line start on its side.
@@ -132,15 +178,39 @@ int64_t scanRaster(const Raster& raster, const ScanSettings& settings, PointRing
         const auto index = static_cast<int64_t>(offset);
         const int64_t line = linesBackwards ? lineCount - 1 - index : index;
         const double across = linesBackwards ? double(lineCount - 1) - offset : offset;
+        const double alongOrigin = vertical ? originY : originX;
         builder.startLine((vertical ? originX : originY) + across);
-        for (int64_t i = 0; i < alongCount; ++i) {
-            const int64_t along = alongBackwards ? alongCount - 1 - i : i;
-            // Horizontal lines: `line` counts rows from the top, `along` columns. Vertical lines:
-            // `line` counts columns, `along` rows from the top.
-            const int64_t column = vertical ? line : along;
-            const int64_t topDownRow = vertical ? along : line;
-            const uint8_t value = raster.at(column, height - 1 - topDownRow);
-            builder.pixel(value, (vertical ? originY : originX) + double(along));
+        if (!vertical) {
+            // Horizontal lines: `line` counts rows from the top; the row is one piece of memory.
+            // Within a run of equal values the builder changes nothing after the run's second
+            // pixel but where the run ends, so each run is given as its first, second and last
+            // pixel.
+            const uint8_t* row = source.pixels.data() + (height - 1 - line) * rowLength;
+            const uint8_t* first = alongBackwards ? row + width - 1 : row;
+            const int64_t sign = alongBackwards ? -1 : 1;
+            for (int64_t i = 0; i < alongCount;) {
+                const uint8_t raw = first[sign * i];
+                const auto run = int64_t(
+                    runLength(first + sign * i, std::size_t(alongCount - i), raw, alongBackwards));
+                const uint8_t value = raw ^ flip;
+                const auto place = [&](int64_t k) {
+                    return alongOrigin + double(alongBackwards ? alongCount - 1 - k : k);
+                };
+                builder.pixel(value, place(i));
+                if (run >= 2)
+                    builder.pixel(value, place(i + 1));
+                if (run >= 3)
+                    builder.pixel(value, place(i + run - 1));
+                i += run;
+            }
+        } else {
+            // Vertical lines: `line` counts columns, `along` rows from the top.
+            for (int64_t i = 0; i < alongCount; ++i) {
+                const int64_t along = alongBackwards ? alongCount - 1 - i : i;
+                const uint8_t value =
+                    source.pixels[std::size_t((height - 1 - along) * rowLength + line)] ^ flip;
+                builder.pixel(value, alongOrigin + double(along));
+            }
         }
         const int64_t found = builder.endLine();
         total += found;

@@ -8,6 +8,7 @@
 #include "params/DataCoordinatePosition.h"
 
 #include <cstdint>
+#include <span>
 
 namespace brenvox {
 
@@ -27,7 +28,22 @@ struct ScanSettings {
     uint8_t direction = 0;             // a SweepDirection; unknown values scan one way horizontally
     SlopeFlag slope = SlopeFlag::Off;
     DataCoordinatePosition position = defaultDataCoordinatePosition; // others start top left
+    // Every value v is read as 255 - v: the scan of an inverted raster without inverting it.
+    bool inverted = false;
 };
+
+// What a scan reads: a raster's pixels, or pictures' own pixels where the sweep changes none of
+// them. The header describes the pixels as a raster's does (8 bits per pixel, `height` rows of
+// `rowLength` bytes, bottom row first, the resolutions).
+struct ScanSource {
+    const Picture& header;
+    std::span<const uint8_t> pixels;
+    int64_t originX = 0;
+    int64_t originY = 0;
+};
+
+// True when the header and pixels agree, as rasterUsable asks of a raster.
+bool scanSourceUsable(const ScanSource& source);
 
 // Appends the sweep segments of the raster to the point ring `segments` (possibly empty) and
 // returns how many were appended; every node is owned by the ring from the moment it exists.
@@ -49,5 +65,8 @@ struct ScanSettings {
 // below 20 pixels per metre), gives the first line only. Nothing is appended for an unusable
 // raster.
 int64_t scanRaster(const Raster& raster, const ScanSettings& settings, PointRing& segments);
+
+// The same scan of any pixels.
+int64_t scanPixels(const ScanSource& source, const ScanSettings& settings, PointRing& segments);
 
 } // namespace brenvox

@@ -181,6 +181,35 @@ RasterStatus sweepVectorLayer(const PenLayer& layer, double resolutionDpi,
     return RasterStatus::Done;
 }
 
+namespace {
+
+// The preparation of a picture sweep, in pixels, from the record and the resolution.
+struct PicturePreparation {
+    int64_t compensationPx = 0;
+    int64_t slopePx = 0;
+
+    PicturePreparation(const EngraveParamRecord& record, double compensationMm,
+                       int32_t xPelsPerMeter) {
+        const double pixelsPerMm = double(xPelsPerMeter) * 0.001;
+        compensationPx = saturatingCast<int64_t>(compensationMm * pixelsPerMm);
+        slopePx = saturatingCast<int64_t>(double(record.sweepIncline) * pixelsPerMm);
+    }
+    // Whether growing or shrinking, or the ramp, changes pixels (see RasterPreparation.h).
+    bool changesPixels() const { return compensationPx != 0 || (slopePx >= 1 && slopePx <= 254); }
+};
+
+ScanSettings pictureScanSettings(const EngraveParamRecord& record, const PicturePreparation& how,
+                                 DataCoordinatePosition position) {
+    ScanSettings settings;
+    settings.precisionLinesPerInch = record.scanPrecision;
+    settings.direction = record.sweepDirection;
+    settings.slope = how.slopePx > 0 ? SlopeFlag::On : SlopeFlag::Off;
+    settings.position = position;
+    return settings;
+}
+
+} // namespace
+
 RasterStatus sweepPictureRaster(Raster& raster, const EngraveParamRecord& record,
                                 double compensationMm, DataCoordinatePosition position,
                                 PathRing& sweep, StopRequest* stop) {
@@ -188,27 +217,53 @@ RasterStatus sweepPictureRaster(Raster& raster, const EngraveParamRecord& record
         return RasterStatus::Unusable;
     if (stopped(stop))
         return RasterStatus::Stopped;
-    const double pixelsPerMm = double(raster.header.xPelsPerMeter) * 0.001;
-    growShrinkRaster(raster, saturatingCast<int64_t>(compensationMm * pixelsPerMm),
-                     record.workMode);
+    const PicturePreparation how(record, compensationMm, raster.header.xPelsPerMeter);
+    growShrinkRaster(raster, how.compensationPx, record.workMode);
     if (record.workMode == intaglioMode)
         invertRaster(raster);
     if (stopped(stop))
         return RasterStatus::Stopped;
-    const int64_t slopePx = saturatingCast<int64_t>(double(record.sweepIncline) * pixelsPerMm);
-    rampEdges(raster, slopePx);
+    rampEdges(raster, how.slopePx);
     if (stopped(stop))
         return RasterStatus::Stopped;
 
-    ScanSettings settings;
-    settings.precisionLinesPerInch = record.scanPrecision;
-    settings.direction = record.sweepDirection;
-    settings.slope = slopePx > 0 ? SlopeFlag::On : SlopeFlag::Off;
-    settings.position = position;
     PathRing path;
-    if (const RasterStatus status = scanIntoPath(raster, settings, stop, path);
+    if (const RasterStatus status =
+            scanIntoPath(raster, pictureScanSettings(record, how, position), stop, path);
         status != RasterStatus::Done)
         return status;
+    fitPathBounds(*path.head());
+    sweep = std::move(path);
+    return RasterStatus::Done;
+}
+
+RasterStatus sweepPicture(const Picture& picture, std::span<const uint8_t> pixels,
+                          const EngraveParamRecord& record, double compensationMm,
+                          DataCoordinatePosition position, PathRing& sweep, StopRequest* stop) {
+    if (const RasterStatus status = picturePixelsStatus(picture, pixels);
+        status != RasterStatus::Done)
+        return status;
+    const PicturePreparation how(record, compensationMm, picture.xPelsPerMeter);
+    if (how.changesPixels()) {
+        Raster raster;
+        if (const RasterStatus status = rasterFromPicture(picture, pixels, raster);
+            status != RasterStatus::Done)
+            return status;
+        return sweepPictureRaster(raster, record, compensationMm, position, sweep, stop);
+    }
+    if (stopped(stop))
+        return RasterStatus::Stopped;
+    // The intaglio inversion is read into the values as they are scanned.
+    ScanSettings settings = pictureScanSettings(record, how, position);
+    settings.inverted = record.workMode == intaglioMode;
+    PointRing segments;
+    scanPixels({picture, pixels, 0, 0}, settings, segments);
+    if (stopped(stop))
+        return RasterStatus::Stopped;
+    if (!segments)
+        return RasterStatus::Empty;
+    PathRing path(new Path);
+    path.head()->points = segments.release();
     fitPathBounds(*path.head());
     sweep = std::move(path);
     return RasterStatus::Done;

@@ -51,4 +51,13 @@ RasterStatus sweepPictureRaster(Raster& raster, const EngraveParamRecord& record
                                 double compensationMm, DataCoordinatePosition position,
                                 PathRing& sweep, StopRequest* stop = nullptr);
 
+// The same sweep of a picture's own pixels (origin (0, 0)), which are left as they are: they
+// are scanned where they are when the preparation changes no pixel but for the inversion (no
+// compensation, no slope ramp), and copied into a raster first otherwise. Unusable (or Empty)
+// for pixels that picturePixelsStatus refuses.
+RasterStatus sweepPicture(const Picture& picture, std::span<const uint8_t> pixels,
+                          const EngraveParamRecord& record, double compensationMm,
+                          DataCoordinatePosition position, PathRing& sweep,
+                          StopRequest* stop = nullptr);
+
 } // namespace brenvox

@@ -92,6 +92,41 @@ std::optional<QByteArray> readWholeFile(const std::string& path, FileAccess acce
     return bytes;
 }
 
+std::optional<QByteArray> readFileFrom(const std::string& path, qint64 offset) {
+    const int fd = openRegular(path, FileAccess::Read);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    const qint64 start = std::max<qint64>(offset, 0);
+    const qint64 length = std::max<qint64>(qint64(status.st_size) - start, 0);
+    if (length > wholeFileLimitBytes) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    QByteArray bytes(length, Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < length) {
+        const ssize_t got = ::pread(fd, bytes.data() + done, static_cast<size_t>(length - done),
+                                    static_cast<off_t>(start + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (got == 0)
+            break; // the file was cut short while it was read
+        done += got;
+    }
+    ::close(fd);
+    bytes.truncate(done);
+    return bytes;
+}
+
 bool replaceFile(const std::string& path, QByteArrayView bytes, ReplaceMode mode) {
     QSaveFile file(QString::fromStdString(path));
     file.setDirectWriteFallback(mode == ReplaceMode::DirectWriteFallback);

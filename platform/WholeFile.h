@@ -34,6 +34,11 @@ inline constexpr qint64 wholeFileLimitBytes = qint64(256) << 20;
 std::optional<QByteArray> readWholeFile(const std::string& path,
                                         FileAccess access = FileAccess::Read, qint64 maxBytes = -1);
 
+// The bytes of a regular file from `offset` to its end: empty when the file ends at or before
+// `offset`; nothing when it does not open for reading (as readWholeFile) or when those bytes are
+// more than wholeFileLimitBytes. Reads only that part, however long the file.
+std::optional<QByteArray> readFileFrom(const std::string& path, qint64 offset);
+
 // Whether replaceFile may write into the file itself when its directory admits no temporary file.
 //   DirectWriteFallback  yes: settings files beside the program are rewritten even then
 //   Atomic               never: the user's documents keep their old contents when the new ones

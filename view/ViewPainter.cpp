@@ -9,7 +9,15 @@
 #include <QPainterPath>
 #include <QPolygon>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <cmath>
+#include <iterator>
+#include <span>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace brenvox {
 
@@ -87,77 +95,359 @@ private:
     QRgb m_rgb = 0;
 };
 
+// Drawing the layers of a big drawing is bound by memory, not by painting: the records lie
+// wherever they were allocated, and walking a ring node by node waits on memory at nearly every
+// node. So the walks are interleaved to keep many loads under way at once: first every layer's
+// path ring is walked from both ends at the same time to list the paths that can show, then
+// each layer's listed paths are drawn several at a time. Within a layer every pixel, line and
+// fill has the layer's colour, so the order in which its paths' pixels reach the image changes
+// no pixel. Lines are another matter: the painter joins each one-pixel line to the one before
+// it in the same call, so a layer's lines go to the painter in the order of their paths and
+// stretches, in calls of lineBatch lines, exactly as drawing path after path gives them.
+// Layers are drawn one after the other, and fill polygons are added in the order of their
+// paths.
+
+// Asks for the memory of a record before it is read; a record may straddle two cache lines.
+template <class T>
+void prefetchRecord(const T* record) {
+    __builtin_prefetch(record);
+    __builtin_prefetch(reinterpret_cast<const char*>(record) + sizeof(T) - 1);
+}
+
+// A path that can reach a visible pixel.
+struct ListedPath {
+    const PathPoint* first = nullptr;
+    bool withinPixel = false; // the whole path maps to one pixel
+};
+
+// Lists the paths of every layer that can reach a visible pixel, in ring order: the box holds
+// every corner, and the mapping keeps the order of coordinates, so a path whose box is not
+// visible cannot draw a visible pixel.
+class PathLister {
+public:
+    PathLister(const PixelMapping& map, const QRect& visible)
+        : m_map(map)
+        , m_left(visible.left() - 1.0) // a pixel to spare on every side for the truncation
+        , m_top(visible.top() - 1.0)
+        , m_right(visible.right() + 1.0)
+        , m_bottom(visible.bottom() + 1.0) {}
+
+    // `lists[i]` receives the paths of the i-th layer; there are as many lists as layers taken.
+    void list(const PenLayer* layers, std::size_t layerCount,
+              std::vector<std::vector<ListedPath>>& lists) {
+        lists.resize(layerCount);
+        m_walks.clear();
+        std::size_t index = 0;
+        for (const PenLayer& layer : ringOf(layers)) {
+            if (index == layerCount)
+                break;
+            lists[index].clear();
+            if (layer.paths)
+                m_walks.push_back({layer.paths, layer.paths->prev, false, &lists[index], {}});
+            ++index;
+        }
+        // Each walk takes one path from its front and one from its back in turn, and every
+        // walk takes its turn before any takes the next.
+        std::size_t active = m_walks.size();
+        while (active > 0) {
+            active = 0;
+            for (RingWalk& walk : m_walks) {
+                if (walk.done)
+                    continue;
+                takeFront(walk);
+                if (!walk.done)
+                    takeBack(walk);
+                active += walk.done ? 0 : 1;
+            }
+        }
+        for (RingWalk& walk : m_walks)
+            walk.list->insert(walk.list->end(), walk.fromBack.rbegin(), walk.fromBack.rend());
+    }
+
+private:
+    // The paths from `front` to `back` are still to be listed.
+    struct RingWalk {
+        const Path* front;
+        const Path* back;
+        bool done;
+        std::vector<ListedPath>* list; // in ring order: the paths taken from the front
+        std::vector<ListedPath> fromBack;
+    };
+
+    void takeFront(RingWalk& walk) {
+        const Path& path = *walk.front;
+        if (walk.front == walk.back) {
+            walk.done = true;
+        } else {
+            walk.front = path.next;
+            prefetchRecord(walk.front);
+        }
+        add(path, *walk.list);
+    }
+
+    void takeBack(RingWalk& walk) {
+        const Path& path = *walk.back;
+        if (walk.back == walk.front) {
+            walk.done = true;
+        } else {
+            walk.back = path.prev;
+            prefetchRecord(walk.back);
+        }
+        add(path, walk.fromBack);
+    }
+
+    void add(const Path& path, std::vector<ListedPath>& to) const {
+        if (!path.points)
+            return;
+        const double minX = m_map.mapX(path.boxMin.x);
+        const double maxX = m_map.mapX(path.boxMax.x);
+        const double minY = m_map.mapY(path.boxMin.y);
+        const double maxY = m_map.mapY(path.boxMax.y);
+        if (maxX < m_left || minX > m_right || maxY < m_top || minY > m_bottom)
+            return;
+        const bool withinPixel = std::isfinite(minX + maxX + minY + maxY) &&
+                                 saturatingCast<int>(minX) == saturatingCast<int>(maxX) &&
+                                 saturatingCast<int>(minY) == saturatingCast<int>(maxY);
+        to.push_back({path.points, withinPixel});
+    }
+
+    const PixelMapping& m_map;
+    double m_left;
+    double m_top;
+    double m_right;
+    double m_bottom;
+    std::vector<RingWalk> m_walks;
+};
+
+// A line of a path, with the path's place in its layer.
+struct PathLine {
+    std::size_t order;
+    QLine line;
+};
+
+// What walking a share of a layer's listed paths gives: the pixels, lines and fill polygons
+// to paint in the layer's colour. Lines and polygons are in the order of their paths.
+struct LayerShare {
+    std::vector<QPoint> pixels; // painter coordinates
+    std::vector<PathLine> lines;
+    std::vector<std::pair<std::size_t, QPolygon>> polygons; // with their paths' places
+};
+
+// Walks listed paths several at a time and turns their stretches into pixels and lines by the
+// window system's rules. Reads the rings only: shares may be walked on several threads.
+class ShareWalker {
+public:
+    ShareWalker(const PixelMapping& map, bool fills)
+        : m_map(map)
+        , m_fills(fills) {}
+
+    // `firstOrder` is the place of the first of `paths` in its layer.
+    void walk(std::span<const ListedPath> paths, std::size_t firstOrder, LayerShare& out) {
+        m_paths = paths;
+        m_next = 0;
+        m_firstOrder = firstOrder;
+        m_out = &out;
+        for (std::size_t i = 0; i < std::min(paths.size(), prefetchAhead); ++i)
+            prefetchRecord(paths[i].first);
+        std::size_t active = 0;
+        for (PathWalk& walk : m_walks)
+            active += take(walk) ? 1 : 0;
+        while (active > 0) {
+            for (PathWalk& walk : m_walks) {
+                if (walk.first && !step(walk))
+                    active -= take(walk) ? 0 : 1;
+            }
+        }
+        // Each path's lines are in order already; the paths were walked side by side.
+        const auto byPath = [](const auto& a, const auto& b) { return a.first < b.first; };
+        std::stable_sort(out.lines.begin(), out.lines.end(),
+                         [](const PathLine& a, const PathLine& b) { return a.order < b.order; });
+        std::sort(out.polygons.begin(), out.polygons.end(), byPath);
+    }
+
+private:
+    // Paths walked side by side, and how far ahead of the walks the first stretches of the
+    // coming paths are fetched.
+    static constexpr std::size_t pathsAtOnce = 12;
+    static constexpr std::size_t prefetchAhead = 32;
+
+    // Where the walk of one path stands; a free walk has no first stretch.
+    struct PathWalk {
+        const PathPoint* first = nullptr;
+        const PathPoint* point = nullptr; // the stretch to draw next
+        bool starting = false;            // `point` is the first stretch
+        bool withinPixel = false;
+        std::size_t order = 0; // the path's place in its layer
+        PointRecord start;     // the path's first corner
+        // A stretch starts where the one before it ended: its start pixel is the end pixel
+        // already mapped, unless a path breaks that rule.
+        double endX = 0.0;
+        double endY = 0.0;
+        QPoint lastTo;
+        std::vector<QPoint> corners; // the start pixels of the stretches, in a filling layer
+    };
+
+    // Gives the walk the next listed path; false when there is none.
+    bool take(PathWalk& walk) {
+        if (m_next == m_paths.size()) {
+            walk.first = nullptr;
+            return false;
+        }
+        if (m_next + prefetchAhead < m_paths.size())
+            prefetchRecord(m_paths[m_next + prefetchAhead].first);
+        const ListedPath& path = m_paths[m_next];
+        walk.first = path.first;
+        walk.point = path.first;
+        walk.starting = true;
+        walk.withinPixel = path.withinPixel;
+        walk.order = m_firstOrder + m_next++;
+        walk.corners.clear();
+        return true;
+    }
+
+    // Draws the walk's next stretch; false when its path is done.
+    bool step(PathWalk& walk) {
+        const PathPoint& point = *walk.point;
+        const PathPoint* next = point.next;
+        prefetchRecord(next);
+        if (walk.starting) {
+            walk.starting = false;
+            // A single stretch whose start equals its end is a dot: one pixel.
+            if (next == &point && point.start.x == point.end.x && point.start.y == point.end.y) {
+                m_out->pixels.push_back(m_map(point.start.x, point.start.y));
+                return false;
+            }
+            // Every other stretch of a path within one pixel starts and ends on that pixel and
+            // draws nothing, and its fill polygon has no area.
+            if (walk.withinPixel)
+                return false;
+            walk.start = point.start;
+            walk.endX = point.start.x;
+            walk.endY = point.start.y;
+            walk.lastTo = m_map(point.start.x, point.start.y);
+        }
+        const QPoint from = point.start.x == walk.endX && point.start.y == walk.endY
+                                ? walk.lastTo
+                                : m_map(point.start.x, point.start.y);
+        const QPoint to = m_map(point.end.x, point.end.y);
+        walk.endX = point.end.x;
+        walk.endY = point.end.y;
+        walk.lastTo = to;
+        const int dx = to.x() - from.x();
+        const int dy = to.y() - from.y();
+        if (dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1) {
+            if (dx != 0 || dy != 0)
+                m_out->pixels.push_back(from);
+        } else {
+            m_out->lines.push_back({walk.order, QLine(from, to)});
+        }
+        if (m_fills)
+            walk.corners.push_back(from);
+        if (next != walk.first) {
+            walk.point = next;
+            return true;
+        }
+        // A fill candidate has more than one stretch and ends exactly where it starts.
+        if (m_fills && &point != walk.first && walk.start.x == point.end.x &&
+            walk.start.y == point.end.y)
+            m_out->polygons.emplace_back(walk.order,
+                                         QPolygon(walk.corners.begin(), walk.corners.end()));
+        return false;
+    }
+
+    const PixelMapping& m_map;
+    bool m_fills;
+    std::span<const ListedPath> m_paths;
+    std::size_t m_next = 0;
+    std::size_t m_firstOrder = 0;
+    LayerShare* m_out = nullptr;
+    std::array<PathWalk, pathsAtOnce> m_walks;
+};
+
+// A share of one layer's listed paths.
+struct ShareTask {
+    std::size_t layer = 0;
+    std::size_t firstOrder = 0;
+    std::span<const ListedPath> paths;
+};
+
+// Walks the shares, on a few threads when there are enough paths to pay for starting them:
+// each thread keeps its own loads under way.
+void walkShares(const std::vector<ShareTask>& tasks, std::span<const uint8_t> layerFills,
+                const PixelMapping& map, std::vector<LayerShare>& shares, std::size_t threads) {
+    shares.assign(tasks.size(), {});
+    std::atomic<std::size_t> nextTask{0};
+    const auto work = [&] {
+        for (std::size_t t = nextTask++; t < tasks.size(); t = nextTask++) {
+            ShareWalker walker(map, layerFills[tasks[t].layer] != 0);
+            walker.walk(tasks[t].paths, tasks[t].firstOrder, shares[t]);
+        }
+    };
+    std::vector<std::jthread> helpers;
+    for (std::size_t i = 1; i < threads; ++i)
+        helpers.emplace_back(work);
+    work();
+}
+
+// Paths per share; a drawing with fewer listed paths than this is walked on the painting
+// thread alone.
+constexpr std::size_t pathsPerShare = 2048;
+constexpr std::size_t mostPaintThreads = 4;
+
 void drawLayers(QPainter& painter, PixelWriter& pixels, const ViewScene& scene,
                 const PixelMapping& map, const QRect& visible) {
     if (!scene.layers || !scene.penList)
         return;
+    // A layer without its pen list entry has no colour; the two grow together, so this only
+    // guards against a list that was cut short.
+    const std::size_t layerCount = std::min(ringSize(scene.layers), scene.penList->size());
+    std::vector<std::vector<ListedPath>> paths;
+    PathLister(map, visible).list(scene.layers, layerCount, paths);
+
+    std::vector<ShareTask> tasks;
+    std::vector<uint8_t> layerFills(layerCount);
+    std::size_t listed = 0;
+    for (std::size_t layer = 0; layer < layerCount; ++layer) {
+        layerFills[layer] = isFillMode(scene.params, (*scene.penList)[layer].pen) ? 1 : 0;
+        const std::span<const ListedPath> all(paths[layer]);
+        listed += all.size();
+        for (std::size_t first = 0; first < all.size(); first += pathsPerShare)
+            tasks.push_back(
+                {layer, first, all.subspan(first, std::min(pathsPerShare, all.size() - first))});
+    }
+    const std::size_t threads =
+        std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, mostPaintThreads);
+    std::vector<LayerShare> shares;
+    walkShares(tasks, layerFills, map, shares, listed > pathsPerShare ? threads : 1);
+
+    // The layers one after the other: a layer's pixels, its lines, then its fill.
     std::vector<QLine> lines;
     lines.reserve(lineBatch);
-    // The visible part with a pixel to spare on every side for the truncation.
-    const double left = visible.left() - 1.0;
-    const double top = visible.top() - 1.0;
-    const double right = visible.right() + 1.0;
-    const double bottom = visible.bottom() + 1.0;
-    std::size_t index = 0;
-    for (const PenLayer& layer : ringOf(scene.layers)) {
-        // A layer without its pen list entry has no colour; the two grow together, so this
-        // only guards against a list that was cut short.
-        if (index >= scene.penList->size())
-            break;
-        const PenListEntry& entry = (*scene.penList)[index++];
-        const QColor colour = penColour(entry);
-        const bool fills = isFillMode(scene.params, entry.pen);
-        QPainterPath fill;
-        fill.setFillRule(Qt::OddEvenFill);
-        painter.setPen(onePixelPen(colour));
-        pixels.setColour(colour);
-        lines.clear();
-        for (const Path& path : ringOf(layer.paths)) {
-            if (!path.points)
-                continue;
-            if (map.mapX(path.boxMax.x) < left || map.mapX(path.boxMin.x) > right ||
-                map.mapY(path.boxMax.y) < top || map.mapY(path.boxMin.y) > bottom)
-                continue;
-            const PathPoint* first = path.points;
-            const PathPoint* last = first->prev;
-            if (first == last && first->start.x == first->end.x && first->start.y == first->end.y) {
-                pixels.put(map(first->start.x, first->start.y));
-                continue;
-            }
-            const bool candidate = fills && first != last && first->start.x == last->end.x &&
-                                   first->start.y == last->end.y;
-            QPolygon polygon;
-            // A stretch starts where the one before it ended: its start pixel is the end pixel
-            // already mapped, unless a path breaks that rule.
-            PointRecord mappedEnd = first->start;
-            QPoint lastTo = map(first->start.x, first->start.y);
-            for (const PathPoint& point : ringOf(first)) {
-                const QPoint from = point.start.x == mappedEnd.x && point.start.y == mappedEnd.y
-                                        ? lastTo
-                                        : map(point.start.x, point.start.y);
-                const QPoint to = map(point.end.x, point.end.y);
-                mappedEnd = point.end;
-                lastTo = to;
-                const int dx = to.x() - from.x();
-                const int dy = to.y() - from.y();
-                if (dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1) {
-                    if (dx != 0 || dy != 0)
-                        pixels.put(from);
-                } else {
-                    lines.emplace_back(from, to);
-                }
-                if (candidate)
-                    polygon << from;
-                if (lines.size() == lineBatch) {
-                    painter.drawLines(lines.data(), static_cast<int>(lines.size()));
-                    lines.clear();
-                }
-            }
-            if (candidate)
-                fill.addPolygon(polygon);
-        }
+    const auto flushLines = [&] {
         if (!lines.empty())
             painter.drawLines(lines.data(), static_cast<int>(lines.size()));
+        lines.clear();
+    };
+    std::size_t task = 0;
+    for (std::size_t layer = 0; layer < layerCount; ++layer) {
+        const QColor colour = penColour((*scene.penList)[layer]);
+        painter.setPen(onePixelPen(colour));
+        pixels.setColour(colour);
+        QPainterPath fill;
+        fill.setFillRule(Qt::OddEvenFill);
+        for (; task < tasks.size() && tasks[task].layer == layer; ++task) {
+            const LayerShare& share = shares[task];
+            for (const QPoint point : share.pixels)
+                pixels.put(point);
+            for (const PathLine& line : share.lines) {
+                lines.push_back(line.line);
+                if (lines.size() == lineBatch)
+                    flushLines();
+            }
+            for (const auto& [order, polygon] : share.polygons)
+                fill.addPolygon(polygon);
+        }
+        flushLines();
         if (!fill.isEmpty())
             painter.fillPath(fill, colour);
     }

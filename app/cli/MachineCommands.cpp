@@ -258,7 +258,24 @@ ExitStatus runSend(std::span<const std::string> arguments, std::string& error) {
     if (!built(build, choices.outFile))
         return ExitStatus::Failed;
     const auto application = ensureApplication();
-    const MachineRunResult run = runMachineJob(build.job(), settings);
+    // The progress as it comes, on standard error (standard output keeps the JSON at the end):
+    // a line whenever the bar or the time left the machine reports changes.
+    int shownBar = -1;
+    std::optional<int64_t> shownLeft;
+    const auto show = [&](const OutputProgress& progress) {
+        if (progress.finished() ||
+            (progress.bar() == shownBar && progress.secondsLeft() == shownLeft))
+            return;
+        shownBar = progress.bar();
+        shownLeft = progress.secondsLeft();
+        if (shownLeft)
+            std::fprintf(stderr, "brenvox-cli: sent %d%%, %lld s left\n", shownBar,
+                         static_cast<long long>(*shownLeft));
+        else
+            std::fprintf(stderr, "brenvox-cli: sent %d%%\n", shownBar);
+    };
+    const MachineRunResult run =
+        runMachineJob(build.job(), settings, DriverLibrary::defaultName, sleepPause, show);
     if (run.status == MachineRunStatus::LibraryMissing)
         return ExitStatus::Failed;
     if (run.status == MachineRunStatus::NothingSent) {

@@ -2,7 +2,6 @@
 #include "OutputJson.h"
 
 #include "DrawingJson.h"
-#include "JsonWriter.h"
 
 #include "model/Ring.h"
 
@@ -60,8 +59,7 @@ void writeLayer(JsonWriter& json, const PenLayer& layer) {
 
 } // namespace
 
-std::string outputJson(const PenLayer* layers, const OutputJobFields& job) {
-    JsonWriter json;
+void writeOutputJson(JsonWriter& json, const PenLayer* layers, const OutputJobFields& job) {
     json.beginObject();
     json.field("width", job.widthMm);
     json.field("height", job.heightMm);
@@ -75,7 +73,6 @@ std::string outputJson(const PenLayer* layers, const OutputJobFields& job) {
     json.endArray();
     json.endObject();
     json.newline();
-    return json.text();
 }
 
 } // namespace brenvox::cli

@@ -1,10 +1,10 @@
 // The output layers of a processing run as JSON, as the command-line front end prints them.
 #pragma once
 
+#include "JsonWriter.h"
+
 #include "model/PenLayer.h"
 #include "output/ProcessingRun.h"
-
-#include <string>
 
 namespace brenvox::cli {
 
@@ -13,6 +13,6 @@ namespace brenvox::cli {
 // maxDepth, minDepth, dotTime in ms) and its paths (closed, dot, box as [minx, miny, maxx, maxy])
 // with their stretches (state, from [x, y], to [x, y], attributes [start, end]), in millimetres
 // after placement. One line, ending in a newline.
-std::string outputJson(const PenLayer* layers, const OutputJobFields& job);
+void writeOutputJson(JsonWriter& json, const PenLayer* layers, const OutputJobFields& job);
 
 } // namespace brenvox::cli

@@ -152,9 +152,10 @@ ExitStatus runProcess(std::span<const std::string> arguments, std::string& error
     const ExitStatus status = processFile(options, processed);
     if (status != ExitStatus::Success)
         return status;
-    const std::string json =
-        outputJson(processed.document->outputJob().layers.head(), processed.result.job);
-    return writeStandardOutput(json) ? ExitStatus::Success : ExitStatus::Failed;
+    // Streamed: the paths of a large job never lie in memory a second time as text.
+    JsonWriter json(stdout);
+    writeOutputJson(json, processed.document->outputJob().layers.head(), processed.result.job);
+    return json.finish() ? ExitStatus::Success : ExitStatus::Failed;
 }
 
 } // namespace brenvox::cli

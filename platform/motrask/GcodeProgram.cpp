@@ -11,6 +11,14 @@ namespace {
 
 constexpr int64_t micrometreLimit = 1'000'000'000'000; // 1000 km either way
 
+// Rounds half away from zero, as llround does, without a library call: below 2^52 (the values
+// here are clamped far below) the fraction of a double is exact.
+int64_t rounded(double value) {
+    const auto whole = static_cast<int64_t>(value);
+    const double fraction = value - static_cast<double>(whole);
+    return whole + (fraction >= 0.5 ? 1 : 0) - (fraction <= -0.5 ? 1 : 0);
+}
+
 } // namespace
 
 GcodeLineOutput::~GcodeLineOutput() = default;
@@ -20,7 +28,7 @@ int64_t micrometresOf(double millimetres) {
     if (!(micrometres == micrometres))
         return 0;
     const double limit = static_cast<double>(micrometreLimit);
-    return std::llround(std::clamp(micrometres, -limit, limit));
+    return rounded(std::clamp(micrometres, -limit, limit));
 }
 
 std::size_t formatMicrometres(int64_t micrometres, char* out) {
@@ -32,18 +40,29 @@ std::size_t formatMicrometres(int64_t micrometres, char* out) {
     } else {
         magnitude = static_cast<uint64_t>(micrometres);
     }
-    at = std::to_chars(at, out + 24, magnitude / 1000).ptr;
-    uint64_t fraction = magnitude % 1000;
+    uint64_t whole = magnitude / 1000;
+    auto fraction = static_cast<unsigned>(magnitude % 1000);
+    // The whole millimetres from the last digit back, after counting them.
+    int digits = 1;
+    for (uint64_t rest = whole; rest >= 10; rest /= 10)
+        ++digits;
+    at += digits;
+    char* digit = at;
+    do {
+        *--digit = static_cast<char>('0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0);
+    // Up to three decimals, without trailing zeros.
     if (fraction != 0) {
         *at++ = '.';
-        char digits[3] = {static_cast<char>('0' + fraction / 100),
-                          static_cast<char>('0' + fraction / 10 % 10),
-                          static_cast<char>('0' + fraction % 10)};
-        int count = 3;
-        while (digits[count - 1] == '0')
-            --count;
-        for (int i = 0; i < count; ++i)
-            *at++ = digits[i];
+        *at++ = static_cast<char>('0' + fraction / 100);
+        fraction %= 100;
+        if (fraction != 0) {
+            *at++ = static_cast<char>('0' + fraction / 10);
+            fraction %= 10;
+            if (fraction != 0)
+                *at++ = static_cast<char>('0' + fraction);
+        }
     }
     return static_cast<std::size_t>(at - out);
 }
@@ -67,12 +86,24 @@ void GcodeProgram::putChar(char c) {
 }
 
 void GcodeProgram::putMicrometres(char letter, int64_t micrometres) {
+    // Formatted in place while the line has room for the longest number.
+    if (sizeof m_line - m_length > 32) {
+        m_line[m_length++] = letter;
+        m_length += formatMicrometres(micrometres, m_line + m_length);
+        return;
+    }
     char text[32];
     text[0] = letter;
     put({text, 1 + formatMicrometres(micrometres, text + 1)});
 }
 
 void GcodeProgram::putInteger(char letter, int64_t value) {
+    if (sizeof m_line - m_length > 32) {
+        m_line[m_length++] = letter;
+        m_length = static_cast<std::size_t>(
+            std::to_chars(m_line + m_length, m_line + sizeof m_line, value).ptr - m_line);
+        return;
+    }
     char text[32];
     text[0] = letter;
     put({text,
@@ -87,7 +118,7 @@ void GcodeProgram::flushLine() {
 
 int64_t GcodeProgram::sValue(double power) const {
     const double clamped = std::isfinite(power) ? std::clamp(power, 0.0, 10000.0) : 0.0;
-    return std::llround(clamped / 10000.0 * m_settings.spindleMax);
+    return rounded(clamped / 10000.0 * m_settings.spindleMax);
 }
 
 void GcodeProgram::begin(AnchorChoice anchor) {
@@ -118,18 +149,23 @@ void GcodeProgram::begin(AnchorChoice anchor) {
     m_s = 0;
 }
 
-void GcodeProgram::move(Motion motion, int64_t x, int64_t y, std::string_view tail) {
+void GcodeProgram::move(Motion motion, int64_t x, int64_t y, int64_t s, int64_t f) {
     const bool moveX = x != m_x, moveY = y != m_y;
-    if (!moveX && !moveY && tail.empty())
+    if (!moveX && !moveY && s < 0 && f < 0)
         return;
-    if (motion != m_motion)
-        put(motion == Motion::Rapid ? "G0" : "G1");
+    if (motion != m_motion) {
+        putChar('G');
+        putChar(motion == Motion::Rapid ? '0' : '1');
+    }
     m_motion = motion;
     if (moveX)
         putMicrometres('X', m_relative ? x - m_x : x);
     if (moveY)
         putMicrometres('Y', m_relative ? y - m_y : y);
-    put(tail);
+    if (s >= 0)
+        putInteger('S', s);
+    if (f >= 0)
+        putMicrometres('F', f);
     flushLine();
     m_x = x;
     m_y = y;
@@ -137,7 +173,7 @@ void GcodeProgram::move(Motion motion, int64_t x, int64_t y, std::string_view ta
 
 void GcodeProgram::travel(double x, double y) {
     ++m_moves;
-    move(Motion::Rapid, micrometresOf(x) + m_feedX, micrometresOf(y) + m_feedY, {});
+    move(Motion::Rapid, micrometresOf(x) + m_feedX, micrometresOf(y) + m_feedY);
 }
 
 void GcodeProgram::cut(double x, double y, double power, double speedMmPerS) {
@@ -145,27 +181,26 @@ void GcodeProgram::cut(double x, double y, double power, double speedMmPerS) {
     const int64_t toX = micrometresOf(x) + m_feedX, toY = micrometresOf(y) + m_feedY;
     if (toX == m_x && toY == m_y)
         return; // a cut that does not move would only change words
-    char tail[48];
-    std::size_t length = 0;
-    const int64_t s = sValue(power);
-    if (s != m_s) {
-        tail[length++] = 'S';
-        length = static_cast<std::size_t>(std::to_chars(tail + length, tail + 24, s).ptr - tail);
-        m_s = s;
+    // Consecutive cuts mostly share power and speed: their words are worked out once.
+    if (!(power == m_cutPower)) {
+        m_cutPower = power;
+        m_cutS = sValue(power);
     }
-    const double speed = std::isfinite(speedMmPerS) ? std::max(speedMmPerS, 0.001) : 0.001;
-    const int64_t f = micrometresOf(std::min(speed * 60.0, 1e9));
-    if (f != m_f) {
-        tail[length++] = 'F';
-        length += formatMicrometres(f, tail + length);
-        m_f = f;
+    if (!(speedMmPerS == m_cutSpeed)) {
+        m_cutSpeed = speedMmPerS;
+        const double speed = std::isfinite(speedMmPerS) ? std::max(speedMmPerS, 0.001) : 0.001;
+        m_cutF = micrometresOf(std::min(speed * 60.0, 1e9));
     }
-    move(Motion::Linear, toX, toY, {tail, length});
+    const int64_t s = m_cutS != m_s ? m_cutS : -1;
+    const int64_t f = m_cutF != m_f ? m_cutF : -1;
+    m_s = m_cutS;
+    m_f = m_cutF;
+    move(Motion::Linear, toX, toY, s, f);
 }
 
 void GcodeProgram::dot(double x, double y, double power, double timeMs) {
     ++m_moves;
-    move(Motion::Rapid, micrometresOf(x) + m_feedX, micrometresOf(y) + m_feedY, {});
+    move(Motion::Rapid, micrometresOf(x) + m_feedX, micrometresOf(y) + m_feedY);
     if (m_motion != Motion::Linear)
         put("G1");
     m_motion = Motion::Linear;
@@ -210,7 +245,7 @@ void GcodeProgram::feed(double lengthMm) {
 void GcodeProgram::end() {
     put("M5");
     flushLine();
-    move(Motion::Rapid, m_feedX, m_feedY, {});
+    move(Motion::Rapid, m_feedX, m_feedY);
     if (m_relative) {
         put("G90");
         flushLine();

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string_view>
 
 namespace motrask {
@@ -57,12 +58,16 @@ public:
 
     // Steps written so far (travels, cuts, dots, feeds), for the bytes per move of a job.
     int64_t moves() const { return m_moves; }
+    // Where the lines so far leave the controller, in micrometres from the anchor (the feeds
+    // along a linear feed axis included).
+    int64_t x() const { return m_x; }
+    int64_t y() const { return m_y; }
 
 private:
     enum class Motion : uint8_t { Unknown, Rapid, Linear };
-    // Moves to the controller position (x, y) in micrometres, rapid or linear, appending the
-    // words after the motion and axis words (S, F) from `tail`.
-    void move(Motion motion, int64_t x, int64_t y, std::string_view tail);
+    // Moves to the controller position (x, y) in micrometres, rapid or linear, with an S and an
+    // F word after the axis words unless they are -1.
+    void move(Motion motion, int64_t x, int64_t y, int64_t s = -1, int64_t f = -1);
     void flushLine();
     void put(std::string_view text);
     void putChar(char c);
@@ -81,6 +86,11 @@ private:
     int64_t m_s = -1; // the S word in effect, -1 none yet
     int64_t m_f = -1; // the F word in effect in micrometres per minute
     int64_t m_moves = 0;
+    // The power and speed of the last cut (NaN before the first) and their S and F values.
+    double m_cutPower = std::numeric_limits<double>::quiet_NaN();
+    double m_cutSpeed = std::numeric_limits<double>::quiet_NaN();
+    int64_t m_cutS = 0;
+    int64_t m_cutF = 0;
     char m_line[128];
     std::size_t m_length = 0;
 };

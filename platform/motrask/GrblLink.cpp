@@ -9,9 +9,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Status queries cost the controller time: while lines stream and answers come, the answers show
-// that it lives and it is not asked; when they pause (a long move, a hold) it is asked once a
-// second, and five times a second while the link waits for it to settle.
+// A status query is a byte the controller answers between its steps: once a second while lines
+// stream (where the machine is, for the time left), five times a second while the link waits
+// for it to settle.
 constexpr auto streamingStatusInterval = std::chrono::milliseconds(1000);
 constexpr auto waitingStatusInterval = std::chrono::milliseconds(200);
 constexpr auto silenceLimit = std::chrono::seconds(5);
@@ -109,6 +109,8 @@ void GrblLink::handle(std::string_view text) {
         m_status = response.status;
         ++m_statusCount;
         m_lastStatus = Clock::now();
+        if (onStatus)
+            onStatus(m_status);
         break;
     case GrblResponse::Kind::Banner:
         m_bannerSeen = true;
@@ -149,9 +151,7 @@ bool GrblLink::pump(int timeoutMs) {
         m_lastResume = now;
     }
     const bool streaming = m_streaming && !m_inFlight.empty();
-    const bool quiet = !streaming || now - m_lastAnswer >= streamingStatusInterval;
-    if (quiet &&
-        now - m_lastQuery >= (streaming ? streamingStatusInterval : waitingStatusInterval)) {
+    if (now - m_lastQuery >= (streaming ? streamingStatusInterval : waitingStatusInterval)) {
         if (!writeRaw(std::string_view(&grblStatusQuery, 1)))
             return false;
         m_lastQuery = now;

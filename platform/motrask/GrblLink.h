@@ -27,7 +27,9 @@ struct GrblRequests {
 // soon as the bytes of all unacknowledged lines and its own fit GRBL's 127-byte receive buffer,
 // and each "ok" or "error:N" answers the oldest line in flight. While it waits, the link polls
 // the status ("?"), passes on the host's stop and hold requests, and notices a controller that
-// stops answering (5 s without a status report or an answer) or a device that goes away.
+// stops answering (5 s without a status report or an answer) or a device that goes away. While
+// lines stream it asks for a status report once a second (the machine's position, for the time
+// left), five times a second while it waits for the machine to settle.
 //
 // The first failure ends the link's work: every later call returns false at once, and
 // `failure()` says what happened, naming the device and, for the controller's codes, their
@@ -68,6 +70,8 @@ public:
 
     // Called with the caller's unit whenever a line is acknowledged.
     std::function<void(int64_t)> onAcknowledged;
+    // Called with every status report as it arrives.
+    std::function<void(const GrblStatus&)> onStatus;
 
     // Figures of the stream: lines sent, the most bytes ever in flight.
     int64_t linesSent() const { return m_linesSent; }

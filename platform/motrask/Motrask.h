@@ -230,11 +230,11 @@ typedef struct MotraskHost {
     MotraskPostMessage postMessage;
 } MotraskHost;
 
-/* Why the last job did not complete: copies a zero-terminated UTF-8 sentence naming the file or
- * device and the cause ("cannot write /a/b.out: No space left on device") into `text` (at most
- * `capacity` bytes, cut short when longer) and returns its full length in bytes; 0 (and an
- * empty text) when the last job ran or none was started. Valid once the finishing message was
- * posted. */
+/* Why the last job, jog, point command or frame trace did not complete: copies a zero-terminated
+ * UTF-8 sentence naming the file or device and the cause ("cannot write /a/b.out: No space left on
+ * device") into `text` (at most `capacity` bytes, cut short when longer) and returns its full
+ * length in bytes; 0 (and an empty text) when the last one ran or none was started. Valid once the
+ * finishing message was posted. */
 MOTRASK_EXPORT int32_t MotraskJobFailure(char* text, int32_t capacity);
 
 /* Feed hold and resume of a job running on a serial controller (GRBL's '!' and '~'); nothing

@@ -129,20 +129,14 @@ void Library::startJob(MachinePlan plan, std::unique_ptr<JobSink> sink, uint32_t
                 postTo(window, message, MOTRASK_PROGRESS_DONE, done);
             }
         };
-        // A controller's progress is what it acknowledged; the time left follows from the rate
-        // of acknowledged steps so far.
-        const auto start = std::chrono::steady_clock::now();
-        auto lastTimeLeft = start;
+        // A controller's progress is what it acknowledged; the time left follows from where its
+        // status reports find the machine.
         if (serial) {
-            serial->onProgress = [&](int64_t done) {
-                progress(std::min(done, total));
-                const auto now = std::chrono::steady_clock::now();
-                if (done > 0 && now - lastTimeLeft >= std::chrono::seconds(1)) {
-                    lastTimeLeft = now;
-                    const double elapsed = std::chrono::duration<double>(now - start).count();
-                    const double left = elapsed * static_cast<double>(total - done) / done;
-                    postTo(window, message, MOTRASK_PROGRESS_TIME_LEFT, std::llround(left));
-                }
+            serial->expectPlan(plan);
+            serial->onProgress = [&](int64_t done) { progress(std::min(done, total)); };
+            serial->onTimeLeft = [&](double seconds) {
+                postTo(window, message, MOTRASK_PROGRESS_TIME_LEFT,
+                       std::llround(std::min(seconds, 1e9)));
             };
         }
         JobSink& target = sink ? *sink : static_cast<JobSink&>(machine);
@@ -171,6 +165,7 @@ bool Library::startOperation(std::function<void()> operation) {
     if (m_running)
         return false;
     waitForJob();
+    setFailure({});
     requests.stop = false;
     requests.hold = false;
     m_running = true;
@@ -330,6 +325,7 @@ MOTRASK_EXPORT int32_t QX_WriteData(int32_t port, const uint8_t* bytes, int32_t 
         return started && program.wellFormed ? 1 : 0;
     }
     lib.waitForJob();
+    lib.setFailure({});
     lib.machine.configure(configuration);
     lib.postState(MOTRASK_STATE_RUNNING);
     const double speed = program.speedMmPerS.value_or(configuration.travelSpeedMmPerS);
@@ -368,6 +364,7 @@ MOTRASK_EXPORT int32_t QX_SoloAxisMove(int32_t axis, double distanceMm, int32_t 
                    : 0;
     }
     lib.waitForJob();
+    lib.setFailure({});
     lib.machine.configure(configuration);
     lib.postState(MOTRASK_STATE_RUNNING);
     const bool moved = lib.machine.axisMove(axis, distanceMm, laserOn != 0,
@@ -399,6 +396,7 @@ MOTRASK_EXPORT int32_t QX_SetPos(int32_t code, int32_t pointNumber, int32_t port
                    : 0;
     }
     lib.waitForJob();
+    lib.setFailure({});
     return lib.machine.setPosition(code, pointNumber) ? 1 : 0;
 }
 
@@ -429,6 +427,7 @@ MOTRASK_EXPORT int32_t QX_LookMachinePos(int32_t port, int32_t reserved) {
                    : 0;
     }
     lib.waitForJob();
+    lib.setFailure({});
     return lib.machine.requestPoints() ? 1 : 0;
 }
 

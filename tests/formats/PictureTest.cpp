@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <random>
 #include <span>
 #include <string>
 #include <vector>
@@ -104,6 +106,43 @@ TEST(ReadBmp, EightBitPixelsAreThresholdedThroughThePalette) {
     // Index 200 lies beyond the palette: an entry the file does not give is black.
     fields.rows = {{0, 1, 2, 3, 4, 5, 200}};
     EXPECT_EQ(convertBytes(makeBmp(fields)), (std::vector<std::string>{"#..##.#"}));
+}
+
+TEST(ReadBmp, GreyPalettesTurnWhiteFromGrey128) {
+    // Every index in turn, in rows of 28 and of 37 pixels (the conversion takes rows many bytes
+    // at a time, then the rest one by one: index 128 falls in either part), under the grey ramp
+    // and under palettes of one colour.
+    std::vector<PaletteEntry> ramp;
+    for (int i = 0; i < 256; ++i)
+        ramp.push_back({uint8_t(i), uint8_t(i), uint8_t(i), 0});
+    std::vector<PaletteEntry> allWhite(256, white);
+    std::vector<PaletteEntry> allBlack(256, black);
+    for (const int width : {28, 37}) {
+        const int height = 255 / width + 1;
+        for (const std::vector<PaletteEntry>* palette : {&ramp, &allWhite, &allBlack}) {
+            SCOPED_TRACE(testing::Message() << width << (palette == &ramp ? " ramp" : " plain"));
+            BmpFields fields{
+                .width = width, .height = height, .bitsPerPixel = 8, .palette = *palette};
+            const auto index = [&](int row, int x) { return std::min(255, row * width + x); };
+            for (int row = 0; row < height; ++row) {
+                fields.rows.emplace_back();
+                for (int x = 0; x < width; ++x)
+                    fields.rows.back().push_back(uint8_t(index(row, x)));
+            }
+            const std::vector<std::string> image = convertBytes(makeBmp(fields));
+            ASSERT_EQ(image.size(), std::size_t(height));
+            for (int row = 0; row < height; ++row) {
+                for (int x = 0; x < width; ++x) {
+                    const bool whitePixel =
+                        palette == &ramp ? index(row, x) >= 128 : palette == &allWhite;
+                    // Text rows run from the top: stored row `row` is text row height - 1 - row.
+                    EXPECT_EQ(image[std::size_t(height - 1 - row)][std::size_t(x)],
+                              whitePixel ? '.' : '#')
+                        << index(row, x);
+                }
+            }
+        }
+    }
 }
 
 TEST(ReadBmp, TrueColourPixelsAreThresholdedByTheirOwnColour) {
@@ -385,6 +424,117 @@ INSTANTIATE_TEST_SUITE_P(Cases, Refused, testing::ValuesIn(refusedCases()),
                              return info.param.name;
                          });
 
+// ---- reading and converting in one pass ----
+
+bool samePicture(const Picture& a, const Picture& b) {
+    return a.fileName == b.fileName && a.rowLength == b.rowLength && a.width == b.width &&
+           a.height == b.height && a.bitsPerPixel == b.bitsPerPixel && a.fileSize == b.fileSize &&
+           a.xPelsPerMeter == b.xPelsPerMeter && a.yPelsPerMeter == b.yPelsPerMeter &&
+           a.colours == b.colours && a.pixelDataSize == b.pixelDataSize;
+}
+
+// The one-pass reading of the bytes gives what readBmpBytes and toBlackAndWhite give.
+void expectOnePassAsTwoSteps(const std::string& bytes) {
+    ReadResult twoSteps = read(bytes);
+    Picture converted;
+    std::vector<uint8_t> convertedPixels;
+    if (twoSteps.ok) {
+        ASSERT_TRUE(toBlackAndWhite(twoSteps.picture, twoSteps.buffers.palette,
+                                    twoSteps.buffers.pixels, converted, convertedPixels));
+    }
+    Picture read;
+    Picture result;
+    std::vector<uint8_t> pixels;
+    platform::RecordingMessageService messages;
+    EXPECT_EQ(readBlackAndWhiteBmpBytes(bytesOf(bytes), read, result, pixels), twoSteps.ok);
+    EXPECT_EQ(messages.texts(), twoSteps.messages);
+    if (!twoSteps.ok)
+        return;
+    EXPECT_TRUE(samePicture(read, twoSteps.picture));
+    EXPECT_TRUE(samePicture(result, converted));
+    EXPECT_TRUE(pixels == convertedPixels);
+}
+
+// Pictures of more rows than one piece of the one-pass reading takes, with rows of every
+// depth, padded and not, bottom-up and top-down.
+std::vector<std::pair<std::string, BmpFields>> manyRowPictures() {
+    std::mt19937 random(5);
+    const auto rows = [&](int32_t count, std::size_t length) {
+        std::vector<std::vector<uint8_t>> made(static_cast<std::size_t>(count),
+                                               std::vector<uint8_t>(length));
+        for (std::vector<uint8_t>& row : made)
+            for (uint8_t& byte : row)
+                byte = uint8_t(random());
+        return made;
+    };
+    std::vector<PaletteEntry> greys;
+    for (int i = 0; i < 256; ++i)
+        greys.push_back({uint8_t(i), uint8_t(i), uint8_t(i), 0});
+    std::vector<PaletteEntry> mixed = greys;
+    std::shuffle(mixed.begin(), mixed.end(), random);
+    std::vector<std::pair<std::string, BmpFields>> pictures;
+    BmpFields grey{.width = 2999, .height = 700, .bitsPerPixel = 8, .palette = greys};
+    grey.rows = rows(700, 2999);
+    pictures.emplace_back("GreyPalette", grey);
+    BmpFields allWhite = grey;
+    allWhite.palette.assign(256, white);
+    pictures.emplace_back("AllWhitePalette", allWhite);
+    BmpFields allBlack = grey;
+    allBlack.palette.assign(256, black);
+    pictures.emplace_back("AllBlackPalette", allBlack);
+    BmpFields shuffled = grey;
+    shuffled.palette = mixed;
+    shuffled.height = -700;
+    pictures.emplace_back("ShuffledPaletteTopDown", shuffled);
+    BmpFields oneBit{.width = 30001, .height = 100, .bitsPerPixel = 1, .palette = {white, black}};
+    oneBit.rows = rows(100, 3751);
+    pictures.emplace_back("OneBitWide", oneBit);
+    BmpFields trueColour{.width = 1001, .height = -700, .bitsPerPixel = 24};
+    trueColour.rows = rows(700, 3003);
+    pictures.emplace_back("TrueColourTopDown", trueColour);
+    BmpFields bitFields{.width = 513,
+                        .height = 1100,
+                        .bitsPerPixel = 32,
+                        .compression = 3,
+                        .headerSize = 56,
+                        .masks = {0xFF000000, 0x00FF0000, 0x0000FF00}};
+    bitFields.rows = rows(1100, 2052);
+    pictures.emplace_back("BitFieldsRearranged", bitFields);
+    return pictures;
+}
+
+TEST(ReadBlackAndWhiteBmp, GivesWhatReadingAndConvertingGive) {
+    for (const auto& [name, fields] : manyRowPictures()) {
+        SCOPED_TRACE(name);
+        expectOnePassAsTwoSteps(makeBmp(fields));
+    }
+    for (const RefusedCase& c : refusedCases()) {
+        SCOPED_TRACE(c.name);
+        expectOnePassAsTwoSteps(c.bytes);
+    }
+    for (const std::string& bytes :
+         {makeBmp(sample8Bit()), truncated(makeBmp(sample8Bit()), 59),
+          makeBmp(with([](BmpFields& s) { s.appendix = std::string(40, 'A'); }))})
+        expectOnePassAsTwoSteps(bytes);
+}
+
+TEST(ReadBlackAndWhiteBmp, FromFileNamesBothPicturesAndReportsMissingFiles) {
+    const std::filesystem::path dir = test::makeTempDir();
+    const std::string path = (dir / "sample.bmp").string();
+    test::writeFile(path, makeBmp(sample8Bit()));
+    Picture read;
+    Picture result;
+    std::vector<uint8_t> pixels;
+    ASSERT_TRUE(readBlackAndWhiteBmp(path, read, result, pixels));
+    EXPECT_EQ(read.fileName, path);
+    EXPECT_EQ(result.fileName, path);
+    EXPECT_EQ(result.width, 3);
+
+    platform::RecordingMessageService messages;
+    EXPECT_FALSE(readBlackAndWhiteBmp((dir / "missing.bmp").string(), read, result, pixels));
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("文件不存在!")});
+}
+
 TEST(ReadBmp, FromFileNamesThePictureAndReportsMissingFiles) {
     const std::filesystem::path dir = test::makeTempDir();
     const std::string path = (dir / "sample.bmp").string();
@@ -513,6 +663,7 @@ TEST(ReadBmp, ThirdPartyFilesOpenOrAreRefused) {
     int opened = 0;
     for (const auto& file : files) {
         SCOPED_TRACE(file.filename().string());
+        expectOnePassAsTwoSteps(test::readFile(file));
         ReadResult result;
         {
             platform::RecordingMessageService messages;

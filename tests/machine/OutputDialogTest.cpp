@@ -164,6 +164,13 @@ TEST_F(OutputDialogTest, AFailedOutputIsNeverShownAsFinished) {
          {{2, 50, 0, ""}, {3, 200, 0, ""}, {2, 50, 25, ""}}},
         {"a finished job", {{3, 10, 0, ""}, {2, 5, 50, ""}, {0, 0, 100, "完成"}}},
         {"a failed job", {{3, 10, 0, ""}, {2, 3, 30, ""}, {0, 1, 30, "输出失败"}}},
+        {"the time left a machine reports",
+         {{3, 10, 0, ""},
+          {4, 125, 0, "剩余 125秒"},
+          {2, 5, 50, "剩余 125秒"},
+          {4, -3, 50, "剩余 0秒"},
+          {0, 0, 100, "完成"},
+          {4, 9, 100, "完成"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -239,7 +239,7 @@ TEST(OutputProgress, MessagesMoveTheBarAndTheStatus) {
     progress.apply(4, -3);
     EXPECT_EQ(progress.secondsLeft(), 0);
     EXPECT_EQ(progress.bar(), 100);
-    EXPECT_EQ(progress.status(), QString::fromUtf8("等待..."));
+    EXPECT_EQ(progress.status(), QString::fromUtf8("剩余 0秒"));
     progress.apply(0, 0);
     EXPECT_TRUE(progress.finished());
     EXPECT_EQ(progress.bar(), 100);

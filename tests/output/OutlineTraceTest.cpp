@@ -162,11 +162,12 @@ TEST(TraceOutlinesTest, RefusesPicturesThatDoNotMatchTheirPixels) {
 }
 
 // Random pictures: every path's corners are ink pixels inside the picture, every stretch is one
-// of the eight directions, closed paths end where they start, and no path is a lone pixel.
+// of the eight directions, closed paths end where they start, and no path is a lone pixel. The
+// later rounds are wider than one or two words of 64 pixels.
 TEST(TraceOutlinesTest, RandomPicturesGiveSoundPaths) {
     std::mt19937 random(11);
-    for (int round = 0; round < 30; ++round) {
-        const int width = 1 + round % 17;
+    for (int round = 0; round < 40; ++round) {
+        const int width = round < 30 ? 1 + round % 17 : 55 + (round - 30) * 9;
         const int height = 1 + (round * 5) % 13;
         std::bernoulli_distribution ink(0.2 + 0.02 * round);
         std::vector<std::string> rows(height, std::string(width, '.'));
@@ -193,6 +194,37 @@ TEST(TraceOutlinesTest, RandomPicturesGiveSoundPaths) {
                 EXPECT_EQ(corners.front(), corners.back());
             }
         }
+    }
+}
+
+// A picture's paths do not depend on where its ink lies along the rows: moved right by any
+// number of background columns (across the words of 64 pixels the tracing looks at), the same
+// paths come out, moved as far.
+TEST(TraceOutlinesTest, InkMovedAlongTheRowsGivesTheSamePathsMoved) {
+    std::mt19937 random(5);
+    std::bernoulli_distribution ink(0.45);
+    std::vector<std::string> rows(9, std::string(70, '.'));
+    for (std::string& row : rows)
+        for (char& c : row)
+            c = ink(random) ? '#' : '.';
+    auto tracedCorners = [](const std::vector<std::string>& picture) {
+        std::vector<Corners> corners;
+        for (const Path* path : trace(inkPicture(picture)).paths)
+            corners.push_back(cornersOf(*path));
+        return corners;
+    };
+    const std::vector<Corners> expected = tracedCorners(rows);
+    ASSERT_FALSE(expected.empty());
+    for (int shift = 1; shift <= 130; shift += 3) {
+        SCOPED_TRACE(shift);
+        std::vector<std::string> moved;
+        for (const std::string& row : rows)
+            moved.push_back(std::string(std::size_t(shift), '.') + row + "..");
+        std::vector<Corners> corners = tracedCorners(moved);
+        for (Corners& path : corners)
+            for (auto& [x, y] : path)
+                x -= shift;
+        EXPECT_EQ(corners, expected);
     }
 }
 

@@ -5,9 +5,11 @@
 #include "RasterText.h"
 
 #include "model/Ring.h"
+#include "output/RasterPreparation.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -288,6 +290,60 @@ TEST(ScanRaster, SegmentsCoverTheNonZeroPixelsOfEveryLine) {
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
                 EXPECT_EQ(covered[y][x], rows[y][x] != 0 ? 1 : 0) << x << "," << y;
+    }
+}
+
+// Rows read a run at a time and columns read a pixel at a time give the same segments: a row
+// scan of a raster of long runs, of zeros, of one value and of grey steps, against the column
+// scan of the turned-over raster (rows and columns exchanged), from every corner, both ways;
+// and reading inverted values against scanning the inverted raster.
+TEST(ScanRaster, RowsReadByRunsGiveWhatColumnsReadByPixelsGive) {
+    std::mt19937 random(9);
+    for (int round = 0; round < 30; ++round) {
+        const int width = 1 + (round * 37) % 97;
+        const int height = 1 + round % 7;
+        std::vector<std::vector<int>> rows(height, std::vector<int>(width));
+        for (auto& row : rows) {
+            for (int x = 0; x < width;) {
+                const int length = 1 + int(random() % 40);
+                const int kind = int(random() % 4);
+                const int start = int(random() % 256);
+                for (int k = 0; k < length && x < width; ++k, ++x)
+                    row[std::size_t(x)] = kind == 0   ? 0
+                                          : kind == 1 ? start
+                                                      : std::clamp(start + 7 * k, 0, 255);
+            }
+        }
+        std::vector<std::vector<int>> columns(width, std::vector<int>(height));
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                columns[std::size_t(x)][std::size_t(y)] = rows[std::size_t(y)][std::size_t(x)];
+        const Raster raster = rasterFromValues(rows, pelsForOneLinePerPixel);
+        const Raster turned = rasterFromValues(columns, pelsForOneLinePerPixel);
+        Raster inverse = raster;
+        invertRaster(inverse);
+        // The start corner of the turned raster: right and bottom exchange.
+        for (const auto& [position, turnedPosition] :
+             {std::pair{1, 1}, std::pair{3, 7}, std::pair{7, 3}, std::pair{9, 9}}) {
+            for (const bool bothWays : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "round " << round << " position " << position
+                                                << (bothWays ? " both ways" : " one way"));
+                const auto horizontal = uint8_t(bothWays ? 1 : 0);
+                const auto vertical = uint8_t(bothWays ? 3 : 2);
+                std::vector<Segment> fromColumns =
+                    scan(turned, ScanSettings{254, vertical, SlopeFlag::Off, turnedPosition});
+                for (Segment& s : fromColumns) {
+                    std::swap(s.x0, s.y0);
+                    std::swap(s.x1, s.y1);
+                }
+                EXPECT_EQ(scan(raster, ScanSettings{254, horizontal, SlopeFlag::Off, position}),
+                          fromColumns);
+                for (const uint8_t direction : {horizontal, vertical})
+                    EXPECT_EQ(
+                        scan(raster, ScanSettings{254, direction, SlopeFlag::Off, position, true}),
+                        scan(inverse, ScanSettings{254, direction, SlopeFlag::Off, position}));
+            }
+        }
     }
 }
 

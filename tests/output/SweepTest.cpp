@@ -8,9 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <set>
+#include <span>
+#include <vector>
 
 namespace brenvox {
 namespace {
@@ -324,6 +327,71 @@ TEST(SweepPictureRaster, UnusableRaster) {
     raster.header.bitsPerPixel = 24;
     PathRing sweep;
     EXPECT_EQ(sweepPictureRaster(raster, pictureRecord(5), 0.0, 1, sweep), RasterStatus::Unusable);
+    EXPECT_FALSE(sweep);
+}
+
+// The segments of a sweep as numbers, for comparing two sweeps.
+std::vector<std::array<double, 7>> segmentsOf(const PathRing& sweep) {
+    std::vector<std::array<double, 7>> segments;
+    if (!sweep)
+        return segments;
+    for (const PathPoint& p : ringOf(sweep.head()->points))
+        segments.push_back({double(p.state), double(p.startAttribute), double(p.endAttribute),
+                            p.start.x, p.start.y, p.end.x, p.end.y});
+    return segments;
+}
+
+// Sweeping the picture's own pixels gives what sweeping a copy of them gives, under every
+// preparation (none, compensation either way, a ramp, both), both work methods and several
+// corners and directions, and the pixels stay as they were.
+TEST(SweepPicture, GivesTheSweepOfACopyAndLeavesThePixels) {
+    const Raster source = rasterFromRows(
+        {"##########", "##....####", "#......###", "##....##.#", "##########", "#.#.#.#.#."},
+        10000);
+    const Picture& picture = source.header;
+    const std::vector<uint8_t> pixels = source.pixels;
+    struct Preparation {
+        double compensationMm;
+        float inclineMm;
+    };
+    for (const Preparation how :
+         {Preparation{0.0, 0.0f}, Preparation{0.1, 0.0f}, Preparation{-0.1, 0.0f},
+          Preparation{0.0, 0.3f}, Preparation{0.1, 0.3f}}) {
+        for (const uint8_t mode : {uint8_t(4), uint8_t(5)}) {
+            for (const int position : {1, 3, 9}) {
+                for (const uint8_t direction : {uint8_t(0), uint8_t(1), uint8_t(3)}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << how.compensationMm << " mm, incline " << how.inclineMm
+                                 << ", mode " << int(mode) << ", position " << position
+                                 << ", direction " << int(direction));
+                    EngraveParamRecord record = pictureRecord(mode);
+                    record.sweepIncline = how.inclineMm;
+                    record.sweepDirection = direction;
+                    Raster copy = source;
+                    PathRing fromCopy;
+                    const RasterStatus copied =
+                        sweepPictureRaster(copy, record, how.compensationMm, position, fromCopy);
+                    PathRing fromPicture;
+                    EXPECT_EQ(sweepPicture(picture, pixels, record, how.compensationMm, position,
+                                           fromPicture),
+                              copied);
+                    EXPECT_EQ(segmentsOf(fromPicture), segmentsOf(fromCopy));
+                    if (fromCopy && fromPicture) {
+                        EXPECT_EQ(fromPicture.head()->boxMin.x, fromCopy.head()->boxMin.x);
+                        EXPECT_EQ(fromPicture.head()->boxMax.y, fromCopy.head()->boxMax.y);
+                    }
+                    EXPECT_EQ(pixels, source.pixels);
+                }
+            }
+        }
+    }
+    Picture unusable = picture;
+    unusable.bitsPerPixel = 24;
+    PathRing sweep;
+    EXPECT_EQ(sweepPicture(unusable, pixels, pictureRecord(5), 0.0, 1, sweep),
+              RasterStatus::Unusable);
+    EXPECT_EQ(sweepPicture(picture, std::span(pixels).first(10), pictureRecord(5), 0.0, 1, sweep),
+              RasterStatus::Unusable);
     EXPECT_FALSE(sweep);
 }
 

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace brenvox::platform {
 namespace {
@@ -77,6 +78,30 @@ TEST(WholeFile, AFileBeyondTheLimitIsRefusedBeforeItIsRead) {
     const std::optional<QByteArray> whole = readWholeFile(path);
     ASSERT_TRUE(whole);
     EXPECT_EQ(whole->size(), wholeFileLimitBytes);
+}
+
+// A bitmap document's appendix lies after its picture: only the part after the offset is read,
+// however long the file before it.
+TEST(WholeFile, ThePartFromAnOffsetIsReadAlone) {
+    const std::filesystem::path dir = test::makeTempDir("whole");
+    const std::string path = (dir / "picture.carve").string();
+    writeFile(path, "BM");
+    const auto length = std::uintmax_t(wholeFileLimitBytes) + 10;
+    std::filesystem::resize_file(path, length - 4);
+    {
+        std::ofstream tail(path, std::ios::binary | std::ios::app);
+        tail << "tail";
+    }
+    const auto from = [&](std::uintmax_t offset) { return readFileFrom(path, qint64(offset)); };
+    ASSERT_TRUE(from(length - 4));
+    EXPECT_EQ(*from(length - 4), QByteArray("tail"));
+    EXPECT_EQ(from(length - 6)->size(), 6);
+    EXPECT_EQ(*from(length), QByteArray());
+    EXPECT_EQ(*from(length + 100), QByteArray());
+    EXPECT_FALSE(from(0)); // more than the limit after the offset
+    EXPECT_FALSE(readFileFrom((dir / "missing").string(), 0));
+    EXPECT_FALSE(readFileFrom(dir.string(), 0));
+    EXPECT_FALSE(readFileFrom("/dev/zero", 0));
 }
 
 } // namespace

@@ -3,7 +3,15 @@
 
 #include "support/Drawing.h"
 
+#include "model/CleanUp.h"
+#include "model/Numeric.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace brenvox {
 namespace {
@@ -119,6 +127,161 @@ TEST(ViewPainter, AStepToANeighbouringPixelPaintsItsStartOnly) {
         const QImage image = scene.paint();
         EXPECT_EQ(image.pixel(120, 120), qRgb(255, 0, 0));
         EXPECT_EQ(image.pixel(120 + dx, 120 + dy), white);
+    }
+}
+
+// The layers painted plainly, path after path: a stretch to a neighbouring pixel paints its
+// start pixel, a longer one is the painter's one-pixel line, a dot its pixel, and each layer's
+// closed paths under a sweep mode are filled even-odd after its lines. The painter joins each
+// one-pixel line to the one before it in the same call, so which lines share a call shows in
+// the pixels: a layer's lines go in calls of 8192, in the order of its paths and stretches,
+// leaving out the paths whose box lies more than a pixel outside the image (the part that is
+// taken for visible reaches 20 pixels beyond the image's right and bottom edges).
+QImage plainLayerPainting(const ViewScene& scene, double zoom, QSize client, QPoint scroll) {
+    QImage image(client, QImage::Format_RGB32);
+    image.fill(ViewWindowColour);
+    QPainter painter(&image);
+    painter.translate(20, 20);
+    const auto map = [&](const PointRecord& p) {
+        return QPoint(saturatingCast<int>(zoom * p.x - scroll.x()),
+                      saturatingCast<int>(zoom * p.y - scroll.y()));
+    };
+    const auto put = [&](QPoint p, QRgb rgb) {
+        p += QPoint(20, 20);
+        if (image.rect().contains(p))
+            image.setPixel(p, rgb);
+    };
+    std::size_t index = 0;
+    for (const PenLayer& layer : ringOf(scene.layers)) {
+        if (index == scene.penList->size())
+            break;
+        const PenListEntry& entry = (*scene.penList)[index++];
+        const QColor colour = penColour(entry);
+        QPen pen(colour, 0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+        pen.setCosmetic(true);
+        painter.setPen(pen);
+        const uint8_t mode = (*scene.params)[std::size_t(entry.pen)].workMode;
+        QPainterPath fill;
+        fill.setFillRule(Qt::OddEvenFill);
+        std::vector<QLine> lines;
+        for (const Path& path : ringOf(layer.paths)) {
+            // Painter coordinates: the image starts at -20.
+            const auto mapX = [&](double x) { return zoom * x - scroll.x(); };
+            const auto mapY = [&](double y) { return zoom * y - scroll.y(); };
+            if (mapX(path.boxMax.x) < -21.0 || mapX(path.boxMin.x) > client.width() ||
+                mapY(path.boxMax.y) < -21.0 || mapY(path.boxMin.y) > client.height())
+                continue;
+            const PathPoint* first = path.points;
+            const PathPoint* last = first->prev;
+            if (first == last && first->start.x == first->end.x && first->start.y == first->end.y) {
+                put(map(first->start), colour.rgb());
+                continue;
+            }
+            QPolygon polygon;
+            for (const PathPoint& stretch : ringOf(first)) {
+                const QPoint from = map(stretch.start);
+                const QPoint to = map(stretch.end);
+                const QPoint step = to - from;
+                if (std::abs(step.x()) <= 1 && std::abs(step.y()) <= 1) {
+                    if (step != QPoint(0, 0))
+                        put(from, colour.rgb());
+                } else {
+                    lines.emplace_back(from, to);
+                }
+                polygon << from;
+            }
+            if ((mode == 9 || mode == 12) && first != last && first->start.x == last->end.x &&
+                first->start.y == last->end.y)
+                fill.addPolygon(polygon);
+        }
+        for (std::size_t at = 0; at < lines.size(); at += 8192)
+            painter.drawLines(lines.data() + at,
+                              int(std::min<std::size_t>(8192, lines.size() - at)));
+        if (!fill.isEmpty())
+            painter.fillPath(fill, colour);
+    }
+    return image;
+}
+
+// A big drawing of many kinds of paths over eight layers whose colours repeat, so that a layer
+// painted out of turn would show: random walks with steps below and above a pixel at the
+// fitted zoom, closed ones among them, paths smaller than a pixel (closed ones in fill layers
+// too), dots, and paths whose stretches do not join.
+struct BigScene {
+    LayerRing layers;
+    std::vector<PenListEntry> pens;
+    EngraveParamTable params{};
+
+    BigScene() {
+        std::mt19937 random(11);
+        std::uniform_real_distribution<double> place(0.0, 1.0);
+        std::vector<test::LayerSpec> spec;
+        for (uint16_t pen = 1; pen <= 8; ++pen) {
+            spec.push_back({pen, {}});
+            pens.push_back({pen % 2 ? red : blue, pen, pen, "pen"});
+        }
+        for (int i = 0; i < 10000; ++i) {
+            Corners corners;
+            double x = place(random) * 12000.0;
+            double y = place(random) * 9000.0;
+            // The first layer's paths are long enough for more lines than one painter call
+            // takes.
+            const int kind = i % 8 == 0 ? 0 : (i / 8) % 6;
+            const double reach = kind == 0 ? 400.0 : kind == 1 ? 3.0 : 60.0;
+            const int count = kind == 2 ? 1 : 4 + i % 17;
+            for (int k = 0; k < count; ++k) {
+                corners.emplace_back(x, y);
+                x += (place(random) - 0.5) * reach;
+                y += (place(random) - 0.5) * reach;
+            }
+            if (kind != 2 && place(random) < 0.3)
+                corners.push_back(corners.front()); // closed
+            spec[std::size_t(i % 8)].paths.push_back(corners);
+        }
+        layers = buildDrawing(spec);
+        // Every fifth path of the third layer has a stretch that starts away from the end of the
+        // one before it.
+        int n = 0;
+        for (Path& path : ringOf(layers.head()->next->next->paths)) {
+            if (n++ % 5 == 0 && path.points->next != path.points) {
+                path.points->next->start.x += 150.0;
+                fitPathBounds(path);
+            }
+        }
+        params[2].workMode = 9;
+        params[3].workMode = 12;
+        params[6].workMode = 9;
+    }
+    ViewScene scene() const {
+        ViewScene s;
+        s.layers = layers.head();
+        s.penList = &pens;
+        s.params = &params;
+        return s;
+    }
+};
+
+TEST(ViewPainter, BigDrawingsPaintTheSamePixelsAsPaintingPathAfterPath) {
+    const BigScene big;
+    ViewGeometry geometry;
+    firstUpdateVector(geometry, big.layers.head());
+    ASSERT_LT(geometry.zoom, 0.1f);
+    std::vector<DRect> rectangles;
+    std::vector<DPoint> points;
+    struct View {
+        int zoomIns;
+        QSize client;
+        QPoint scroll;
+    };
+    for (const View view : {View{0, {850, 600}, {0, 0}}, View{2, {850, 600}, {300, 200}},
+                            View{5, {640, 480}, {3000, 2000}}}) {
+        SCOPED_TRACE(view.zoomIns);
+        ViewGeometry zoomed = geometry;
+        for (int i = 0; i < view.zoomIns; ++i)
+            zoomIn(zoomed, rectangles, points);
+        const QImage painted = paintView(zoomed, big.scene(), {}, view.client, view.scroll);
+        const QImage plain = plainLayerPainting(big.scene(), zoomed.zoom, view.client, view.scroll);
+        EXPECT_EQ(painted, plain);
     }
 }
 

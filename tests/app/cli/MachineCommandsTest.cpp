@@ -97,6 +97,7 @@ protected:
 
         const ProcessRun sent = cli({"send", path(out), "--port", "4"});
         EXPECT_EQ(sent.exitCode, 0) << sent.err.toStdString();
+        EXPECT_TRUE(sent.err.contains("brenvox-cli: sent 100%")) << sent.err.toStdString();
         const QJsonObject progress = QJsonDocument::fromJson(sent.out).object();
         EXPECT_EQ(progress["progress"].toInt(), 100);
         EXPECT_EQ(progress["status"].toString(), QString::fromUtf8("完成"));

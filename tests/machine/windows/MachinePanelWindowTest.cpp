@@ -136,6 +136,29 @@ TEST_F(MachinePanelWindowTest, AxisMoveSendsRealSpeedAndLimitedPower) {
     }
 }
 
+// A move that the controller never made says why instead of "执行完成"; the next good one clears
+// it.
+TEST_F(MachinePanelWindowTest, AFailedMoveShowsTheLibrarysReason) {
+    const std::string missing = (test::makeTempDir("panel-device") / "ttyUSB9").string();
+    test::writeFile(getenv("MOTRASK_CONFIG"), "port3 = " + missing + "\n");
+    MachinePanel panel;
+    run(panel, [&](MachinePanelWindow& window) {
+        choose(window, P::portListId, 2);
+        type(window, P::distanceEditId, QStringLiteral("5"));
+        click(window, P::moveButtonId);
+        const auto shown = [&] { return window.controlText(P::stateLabelId); };
+        for (int i = 0; i < 200 && !shown().contains(QString::fromStdString(missing)); ++i)
+            QTest::qWait(10);
+        EXPECT_TRUE(shown().contains(QString::fromStdString(missing))) << shown().toStdString();
+        choose(window, P::portListId, 0);
+        click(window, P::moveButtonId);
+        for (int i = 0; i < 200 && shown() != QStringLiteral("执行完成"); ++i)
+            QTest::qWait(10);
+        EXPECT_EQ(shown(), QStringLiteral("执行完成"));
+        click(window, P::closeButtonId);
+    });
+}
+
 TEST_F(MachinePanelWindowTest, LaserStartsOffAtEveryOpening) {
     InterfaceSettings settings;
     settings.dozazOn = 1;

@@ -182,6 +182,7 @@ const char* const rectangle =
 
 TEST_F(EngraveOutputWindowTest, SendsTheJobAsTypedToTheMachineAndIntoAFile) {
     open(rectangle);
+    platform::RecordingMessageService messages;
     platform::ScriptedFileDialogService files;
     const std::string out = (m_folder / "job.out").string();
     files.answer(std::nullopt); // the first save is cancelled
@@ -210,6 +211,10 @@ TEST_F(EngraveOutputWindowTest, SendsTheJobAsTypedToTheMachineAndIntoAFile) {
         EXPECT_TRUE(waitFor([&] { return statusOf(window) != QStringLiteral("等待..."); }));
         EXPECT_EQ(statusOf(window), QStringLiteral("输出失败"));
         EXPECT_NE(child<QProgressBar>(window, D::progressId)->value(), 100);
+        // The library's reason follows in a message box.
+        ASSERT_EQ(messages.texts().size(), 1);
+        EXPECT_TRUE(messages.texts()[0].startsWith("the job is beyond the machine's range"))
+            << messages.texts()[0].toStdString();
 
         type(window, D::feedCountId, QStringLiteral("2"));
         // A cancelled save keeps the output dialog open; the second one takes the file.

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -32,6 +33,7 @@ struct Posted {
     uint32_t message;
     int64_t first;
     int64_t second;
+    std::chrono::steady_clock::time_point at = std::chrono::steady_clock::now();
 };
 std::mutex postedMutex;
 std::condition_variable postedChanged;
@@ -39,7 +41,7 @@ std::vector<Posted> posted;
 
 int32_t recordPost(uint32_t, uint32_t message, int64_t first, int64_t second) {
     const std::lock_guard lock(postedMutex);
-    posted.push_back({message, first, second});
+    posted.push_back({message, first, second, std::chrono::steady_clock::now()});
     postedChanged.notify_all();
     return 1;
 }
@@ -77,13 +79,16 @@ protected:
     }
     static constexpr std::size_t receiveBuffer = 120;
 
-    // Starts a job of the layers on port 3, anchored at the current point.
-    void startJob(PenLayer* layers, int32_t feedCount = 0, double feedLengthMm = 0) {
+    // Starts a job of the layers on port 3, anchored at the current point (or writes it into
+    // the .out file `out`).
+    void startJob(PenLayer* layers, int32_t feedCount = 0, double feedLengthMm = 0,
+                  const std::string& out = {}) {
         std::memset(&m_job, 0, sizeof m_job);
         m_job.rows = m_job.columns = 1;
         m_job.port = serialPort;
         m_job.anchorMode = MOTRASK_ANCHOR_CURRENT;
-        m_job.target = MOTRASK_TARGET_MACHINE;
+        m_job.target = out.empty() ? MOTRASK_TARGET_MACHINE : MOTRASK_TARGET_FILE;
+        std::snprintf(m_job.filePath, sizeof m_job.filePath, "%s", out.c_str());
         m_job.feedCount = feedCount;
         m_job.feedLengthMm = feedLengthMm;
         m_job.layers = driverLayers(layers);
@@ -329,6 +334,64 @@ TEST_F(GrblFirmware, HoldResumeAndStop) {
     // The simulator stops answering after a reset in motion, so what the controller does next
     // (the alarm cleared, a second job) is not checked here; StreamsAWholeJob runs two jobs.
     EXPECT_LT(progressDone(), 400);
+}
+
+// The time left comes about once a second while the machine runs, from where its status reports
+// find it, and comes near what the job then still takes.
+TEST_F(GrblFirmware, ReportsTheTimeLeft) {
+    GrblSimulator simulator;
+    ASSERT_TRUE(simulator.running());
+    configure(simulator);
+    LayerRing ring = circles(150);
+    setOutput(*ring.head(), MOTRASK_KIND_OUTLINE, 40.0f, 5000, 0);
+    startJob(ring.head());
+    ASSERT_EQ(waitFinished(), 0) << dump(simulator);
+    const std::lock_guard lock(postedMutex);
+    const auto end = posted.back().at;
+    std::vector<std::pair<double, double>> left; // (told, took)
+    for (const Posted& p : posted)
+        if (p.message == progressMessage && p.first == MOTRASK_PROGRESS_TIME_LEFT)
+            left.emplace_back(static_cast<double>(p.second),
+                              std::chrono::duration<double>(end - p.at).count());
+    // The simulator runs slower than its clock while its steppers run, and by how much varies
+    // with the machine's load: the time left learns it from the steps run, so the bounds are
+    // loose. The job's moves take 3.3 s at their speeds.
+    ASSERT_GE(left.size(), 2u);
+    for (const auto& [told, took] : left) {
+        EXPECT_GE(told, took / 4.0 - 1.0) << "took " << took;
+        EXPECT_LE(told, 5.0 * 3.3 + 1.0) << "took " << took;
+    }
+    EXPECT_LE(left.back().first, left.front().first + 1.0);
+}
+
+// brenvox-cli send streams an .out file to the controller its port is configured as, printing
+// the progress as it goes; the firmware runs the job the file holds.
+TEST_F(GrblFirmware, SendsAnOutFileFromTheCommandLine) {
+    GrblSimulator simulator;
+    ASSERT_TRUE(simulator.running());
+    configure(simulator);
+    // The job written into a file, then sent from it.
+    const std::string out = (m_config.parent_path() / "job.out").string();
+    LayerRing ring = sampleLayers();
+    startJob(ring.head(), 0, 0, out);
+    ASSERT_EQ(waitFinished(), 0) << failure();
+    EXPECT_TRUE(simulator.linesFromDevice().empty());
+
+    const std::filesystem::path home = makeTempDir("grbl-cli-home");
+    const std::string command = "BRENVOX_HOME=" + home.string() + " " + BRENVOX_CLI + " send " +
+                                out + " --port 3 >" + (home / "out.txt").string() + " 2>" +
+                                (home / "err.txt").string();
+    ASSERT_EQ(std::system(command.c_str()), 0) << readFile(home / "err.txt") << dump(simulator);
+    const std::string err = readFile(home / "err.txt");
+    EXPECT_NE(err.find("brenvox-cli: sent 100%"), std::string::npos) << err;
+    EXPECT_NE(readFile(home / "out.txt").find("\"progress\":100"), std::string::npos);
+    const auto lines = simulator.linesFromDevice();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "G1M3S500"), lines.end());
+    EXPECT_FALSE(deviceOpen(simulator.devicePath()));
+    EXPECT_TRUE(followsPath(simulator.executedMoves(),
+                            {steps(0, 0), steps(10, 0), steps(10, -10), steps(0, -10), steps(0, 0),
+                             steps(5, -5), steps(0, -12), steps(10, -12), steps(10, -13),
+                             steps(0, -13), steps(0, 0)}));
 }
 
 // A word the firmware refuses (a feed on A, which a three-axis controller does not have) stops

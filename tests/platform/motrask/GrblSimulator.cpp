@@ -4,21 +4,22 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
-#include <sched.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <deque>
 #include <fstream>
 #include <sstream>
 
 namespace brenvox::test {
 
 namespace {
+
+constexpr const char* stdbufProgram = "/usr/bin/stdbuf";
 
 bool isRealTime(char c) {
     return c == '?' || c == '!' || c == '~' || c == '\x18';
@@ -36,7 +37,7 @@ void makeRaw(int fd) {
 std::filesystem::path GrblSimulator::program() {
 #ifdef BRENVOX_GRBL_SIM
     const std::filesystem::path path(BRENVOX_GRBL_SIM);
-    if (std::filesystem::exists(path))
+    if (std::filesystem::exists(path) && std::filesystem::exists(stdbufProgram))
         return path;
 #endif
     return {};
@@ -76,8 +77,11 @@ GrblSimulator::GrblSimulator(const std::vector<std::string>& settings, double ti
         for (int fd = 3; fd < 1024; ++fd)
             ::close(fd);
         // -s with a report interval longer than any test: one line at the end of each block.
-        execl(simulator.c_str(), simulator.c_str(), "-n", "-t", factor.c_str(), "-s", steps.c_str(),
-              "-r", "100000", "-b", "/dev/null", static_cast<char*>(nullptr));
+        // The simulator polls its standard input for a byte and then reads it through stdio:
+        // buffered, a read would take every byte that has arrived and leave all but the first
+        // in its buffer, unseen by the next poll. Unbuffered (stdbuf -i0) it takes one at a time.
+        execl(stdbufProgram, stdbufProgram, "-i0", simulator.c_str(), "-n", "-t", factor.c_str(),
+              "-s", steps.c_str(), "-r", "100000", "-b", "/dev/null", static_cast<char*>(nullptr));
         _exit(127);
     }
     m_child = child;
@@ -166,42 +170,45 @@ void GrblSimulator::fromFirmware(char c) {
 }
 
 void GrblSimulator::relay() {
-    bool inTransit = false, seen = false;
-    std::chrono::steady_clock::time_point writtenAt;
+    // The firmware's bytes on their way to the device, with the time they arrive there.
+    std::deque<std::pair<std::chrono::steady_clock::time_point, std::string>> toDevice;
     while (!m_quit) {
         if (m_unplug.exchange(false) && m_deviceMaster >= 0) {
             ::close(m_deviceMaster);
             ::close(m_deviceSlave);
             m_deviceMaster = m_deviceSlave = -1;
         }
-        bool pending = inTransit;
-        if (!pending) {
+        bool pending = false;
+        {
             const std::lock_guard lock(m_mutex);
             pending = !m_toFirmware.empty();
         }
-        // While a byte is on its way the relay only yields, so that the next one follows as
-        // soon as the firmware has read it.
-        pollfd fds[2] = {{m_firmwareMaster, POLLIN, 0}, {m_deviceMaster, POLLIN, 0}};
-        poll(fds, m_deviceMaster >= 0 ? 2 : 1, pending ? 0 : 1);
-        if (pending)
-            sched_yield();
+        // The test's own lines are picked up within the poll's 2 ms.
+        pollfd fds[2] = {
+            {m_firmwareMaster, static_cast<short>(POLLIN | (pending ? POLLOUT : 0)), 0},
+            {m_deviceMaster, POLLIN, 0}};
+        poll(fds, m_deviceMaster >= 0 ? 2 : 1, toDevice.empty() ? 2 : 1);
         char buffer[512];
         const ssize_t fromFirmwareCount = ::read(m_firmwareMaster, buffer, sizeof buffer);
+        const auto now = std::chrono::steady_clock::now();
         if (fromFirmwareCount > 0) {
-            if (m_deviceMaster >= 0) {
-                ssize_t written = 0;
-                while (written < fromFirmwareCount) {
-                    const ssize_t n =
-                        ::write(m_deviceMaster, buffer + written,
-                                static_cast<std::size_t>(fromFirmwareCount - written));
-                    if (n <= 0)
-                        break;
-                    written += n;
-                }
-            }
+            toDevice.push_back({now + std::chrono::microseconds(m_answerLatencyUs.load()),
+                                std::string(buffer, static_cast<std::size_t>(fromFirmwareCount))});
             const std::lock_guard lock(m_mutex);
             for (ssize_t i = 0; i < fromFirmwareCount; ++i)
                 fromFirmware(buffer[i]);
+        }
+        while (!toDevice.empty() && toDevice.front().first <= now) {
+            const std::string& bytes = toDevice.front().second;
+            std::size_t written = 0;
+            while (m_deviceMaster >= 0 && written < bytes.size()) {
+                const ssize_t n =
+                    ::write(m_deviceMaster, bytes.data() + written, bytes.size() - written);
+                if (n <= 0)
+                    break;
+                written += static_cast<std::size_t>(n);
+            }
+            toDevice.pop_front();
         }
         if (m_deviceMaster >= 0) {
             const ssize_t count = ::read(m_deviceMaster, buffer, sizeof buffer);
@@ -212,27 +219,14 @@ void GrblSimulator::relay() {
                 m_toFirmware.append(buffer, static_cast<std::size_t>(count));
             }
         }
-        // One byte at a time, once the firmware has read the last one. A byte written to the
-        // master reaches the firmware's queue a moment later (later still on a busy machine):
-        // it counts as read once it was seen there and has gone (or after 100 ms, should the
-        // firmware have read it before the relay looked). Two bytes in the queue at once would
-        // leave the second in the simulator's stdio buffer until more arrive.
-        int unread = 0;
-        ioctl(m_firmwareSlave, FIONREAD, &unread);
-        const auto now = std::chrono::steady_clock::now();
-        if (inTransit && unread > 0)
-            seen = true;
-        if (inTransit &&
-            ((seen && unread == 0) || now - writtenAt > std::chrono::milliseconds(100)))
-            inTransit = false;
-        if (!inTransit && unread == 0) {
-            const std::lock_guard lock(m_mutex);
-            if (!m_toFirmware.empty() && ::write(m_firmwareMaster, m_toFirmware.data(), 1) == 1) {
-                m_toFirmware.erase(0, 1);
-                inTransit = true;
-                seen = false;
-                writtenAt = now;
-            }
+        // Everything goes on at once: the firmware reads its serial line unbuffered (stdbuf),
+        // one byte per character time while its receive buffer has room, so the bytes it has
+        // not taken yet wait in the pseudo-terminal as they would in a UART's line.
+        const std::lock_guard lock(m_mutex);
+        if (!m_toFirmware.empty()) {
+            const ssize_t n = ::write(m_firmwareMaster, m_toFirmware.data(), m_toFirmware.size());
+            if (n > 0)
+                m_toFirmware.erase(0, static_cast<std::size_t>(n));
         }
     }
 }
@@ -325,6 +319,10 @@ std::vector<std::string> GrblSimulator::linesFromFirmware() const {
 std::string GrblSimulator::realTimeFromDevice() const {
     const std::lock_guard lock(m_mutex);
     return m_realTime;
+}
+
+void GrblSimulator::setAnswerLatency(std::chrono::microseconds latency) {
+    m_answerLatencyUs = latency.count();
 }
 
 void GrblSimulator::unplug() {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -20,9 +21,8 @@ namespace brenvox::test {
 // side (`devicePath`) is the "serial device" the library opens. A relay thread passes the bytes
 // between the two:
 //
-// - towards the firmware one byte at a time, each once the firmware has read the one before
-//   (the simulator reads its input through stdio and would otherwise leave bytes in its own
-//   buffer until more arrive), at the pace the firmware reads them;
+// - towards the firmware as they come; the firmware reads them (unbuffered) one per character
+//   time while its receive buffer has room, the others wait in the pseudo-terminal;
 // - it counts, as GRBL's receive buffer would, the bytes of lines sent and not yet answered
 //   (real-time commands do not count, a soft reset empties it), and keeps the largest count;
 // - it records every line each side sent.
@@ -35,8 +35,14 @@ public:
 
     // Starts the firmware with `-t timeFactor` and its step record (-s) in the folder, and
     // sends it `settings` lines ("$32=1") before the library connects.
+    //
+    // The simulator counts every tick of the controller's 16 MHz clock: it keeps up with about
+    // real time while it stands and with about half of it while its steppers run. It runs
+    // behind its clock factor whenever it cannot keep up and works off what it owes before it
+    // ends, so a factor above what it manages only makes the end wait (the step record is
+    // complete only then). 0.6 keeps it close to its clock in the tests' short jobs.
     explicit GrblSimulator(const std::vector<std::string>& settings = defaultSettings(),
-                           double timeFactor = 1.0);
+                           double timeFactor = 0.6);
     ~GrblSimulator();
     GrblSimulator(const GrblSimulator&) = delete;
     GrblSimulator& operator=(const GrblSimulator&) = delete;
@@ -68,6 +74,10 @@ public:
     std::size_t firmwareLineCount() const;
 
     void unplug();
+    // Holds the firmware's bytes back by `latency` before the device sees them, as a USB serial
+    // adapter does (it sends what it received once per USB frame or latency timer); none by
+    // default.
+    void setAnswerLatency(std::chrono::microseconds latency);
 
 private:
     void relay();
@@ -77,13 +87,14 @@ private:
     std::filesystem::path m_folder;
     int m_child = -1;
     int m_firmwareMaster = -1; // the firmware's serial line
-    int m_firmwareSlave = -1;  // kept to see what the firmware has not read yet
+    int m_firmwareSlave = -1;  // kept open so that the line stays up while the firmware runs
     int m_deviceMaster = -1;
     int m_deviceSlave = -1; // kept open so that the line stays up between the library's opens
     std::string m_devicePath;
     std::thread m_relay;
     std::atomic<bool> m_quit{false};
     std::atomic<bool> m_unplug{false};
+    std::atomic<int64_t> m_answerLatencyUs{0};
     bool m_settingsTaken = true;
 
     mutable std::mutex m_mutex;

@@ -39,7 +39,7 @@ double stopToStop(double length, double speed, double acceleration) {
     return 2.0 * std::sqrt(length / acceleration);
 }
 
-TEST(MachineTimeTest, TrapezoidAndTriangleProfiles) {
+TEST(MachineTime, TrapezoidAndTriangleProfiles) {
     struct Case {
         const char* name;
         double length, entry, exit, nominal, acceleration, seconds;
@@ -64,7 +64,7 @@ TEST(MachineTimeTest, TrapezoidAndTriangleProfiles) {
 
 // Corners as the planner takes them: straight on at speed, a reversal from rest, a right angle
 // at the speed of the circle the junction deviation allows, a diagonal with both axes' limits.
-TEST(MachineTimeTest, CornersFollowTheJunctionDeviation) {
+TEST(MachineTime, CornersFollowTheJunctionDeviation) {
     const double a = 1000.0, v = 50.0;
     struct Case {
         const char* name;
@@ -98,7 +98,7 @@ TEST(MachineTimeTest, CornersFollowTheJunctionDeviation) {
     }
 }
 
-TEST(MachineTimeTest, TravelsRunAtTheAxesRatesAndCutsNeverFaster) {
+TEST(MachineTime, TravelsRunAtTheAxesRatesAndCutsNeverFaster) {
     MachineClock travel(limits(100.0, 1000.0));
     travel.move(30.0, 40.0, 0.0, 0.0); // 50 mm; X alone could go 166 mm/s, Y 125: Y limits
     EXPECT_NEAR(travel.finish(), stopToStop(50.0, 125.0, 1000.0 / 0.8), 1e-9);
@@ -110,7 +110,7 @@ TEST(MachineTimeTest, TravelsRunAtTheAxesRatesAndCutsNeverFaster) {
 // Short moves at a high speed: the planner must always be able to stop at the end of what it
 // holds, so 0.1 mm pieces with 15 blocks planned never go faster than stopping within 1.4 mm
 // allows; a longer look-ahead reaches the nominal speed.
-TEST(MachineTimeTest, LookAheadLimitsShortMoves) {
+TEST(MachineTime, LookAheadLimitsShortMoves) {
     const double a = 1000.0, v = 200.0;
     auto run = [&](int blocks) {
         MachineClock clock(limits(1000.0, a, blocks));
@@ -130,7 +130,7 @@ TEST(MachineTimeTest, LookAheadLimitsShortMoves) {
     EXPECT_NEAR(run(1), 2000 * stopToStop(0.1, v, a), 1e-6);
 }
 
-TEST(MachineTimeTest, DwellsStopTheMachine) {
+TEST(MachineTime, DwellsStopTheMachine) {
     MachineClock clock(limits(100.0, 1000.0));
     clock.move(20.0, 0.0, 0.0, 50.0);
     clock.dwell(0.25);
@@ -140,7 +140,7 @@ TEST(MachineTimeTest, DwellsStopTheMachine) {
     EXPECT_EQ(clock.blocks(), 2);
 }
 
-TEST(MachineTimeTest, ConfigurationGivesTheMotion) {
+TEST(MachineTime, ConfigurationGivesTheMotion) {
     struct Case {
         const char* name;
         const char* text;
@@ -176,7 +176,7 @@ TEST(MachineTimeTest, ConfigurationGivesTheMotion) {
 }
 
 // A job on the simulated machine: a square outline at 10 mm/s reached by a travel, and a dot.
-TEST(MachineTimeTest, SimulatedMachineTimesItsJobs) {
+TEST(MachineTime, SimulatedMachineTimesItsJobs) {
     LayerRing ring = buildDrawing({{1, {{{10, 0}, {20, 0}, {20, 10}, {10, 10}, {10, 0}}}}});
     setOutput(*ring.head(), MOTRASK_KIND_OUTLINE, 10.0f, 5000, 0);
     OutputJob job;

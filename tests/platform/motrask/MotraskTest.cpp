@@ -6,6 +6,7 @@
 #include "Configuration.h"
 #include "FrameCommands.h"
 #include "GcodeFile.h"
+#include "GcodeProgram.h"
 #include "JobPlan.h"
 #include "Machine.h"
 #include "SimulatedMachine.h"
@@ -23,6 +24,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 
 namespace brenvox::test {
 namespace {
@@ -581,6 +583,55 @@ TEST(GcodeFile, CheckFindsWhatGrblWouldNotRun) {
         ASSERT_EQ(result["dwells"].toArray().size(), 1);
         EXPECT_EQ(result["dwells"][0]["fires"].toBool(), c.dwellFires);
     }
+}
+
+// The numbers of the G-code: millimetres rounded to whole micrometres half away from zero (as
+// llround rounds), and written with at most three decimals, no trailing zeros.
+TEST(GcodeNumbers, MicrometresRoundAndPrintExactly) {
+    auto expectedText = [](int64_t micrometres) {
+        const uint64_t magnitude = micrometres < 0 ? 0 - static_cast<uint64_t>(micrometres)
+                                                   : static_cast<uint64_t>(micrometres);
+        std::string text = (micrometres < 0 ? "-" : "") + std::to_string(magnitude / 1000);
+        std::string decimals = std::to_string(1000 + magnitude % 1000).substr(1);
+        while (!decimals.empty() && decimals.back() == '0')
+            decimals.pop_back();
+        return decimals.empty() ? text : text + "." + decimals;
+    };
+    auto text = [](int64_t micrometres) {
+        char out[32];
+        return std::string(out, motrask::formatMicrometres(micrometres, out));
+    };
+    for (const int64_t value :
+         {int64_t(0), int64_t(1), int64_t(-1), int64_t(10), int64_t(-20), int64_t(999),
+          int64_t(1000), int64_t(-1000), int64_t(1001), int64_t(12500), int64_t(-3),
+          int64_t(1'000'000'000'000), int64_t(-1'000'000'000'000),
+          std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::min()}) {
+        SCOPED_TRACE(value);
+        EXPECT_EQ(text(value), expectedText(value));
+    }
+    EXPECT_EQ(text(12500), "12.5");
+    EXPECT_EQ(text(-3), "-0.003");
+    EXPECT_EQ(text(7000), "7");
+
+    std::mt19937_64 random(3);
+    for (int i = 0; i < 20000; ++i) {
+        const double millimetres = std::ldexp(std::uniform_real_distribution<double>(-1, 1)(random),
+                                              int(random() % 40) - 10);
+        // Every fourth value lies on a half micrometre, where the rounding direction shows.
+        const double value =
+            i % 4 == 0 ? (std::round(millimetres * 1000.0) + 0.5) / 1000.0 : millimetres;
+        SCOPED_TRACE(value);
+        const int64_t micrometres = motrask::micrometresOf(value);
+        ASSERT_EQ(micrometres, std::llround(value * 1000.0));
+        ASSERT_EQ(text(micrometres), expectedText(micrometres));
+    }
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(motrask::micrometresOf(nan), 0);
+    EXPECT_EQ(motrask::micrometresOf(inf), 1'000'000'000'000);
+    EXPECT_EQ(motrask::micrometresOf(-inf), -1'000'000'000'000);
+    EXPECT_EQ(motrask::micrometresOf(-0.0005), -1);
+    EXPECT_EQ(motrask::micrometresOf(0.0004999), 0);
 }
 
 // The modal writer describes the same motion as the library's first writer did: the laser-on
