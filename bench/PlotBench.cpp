@@ -1,4 +1,6 @@
-// Reading and opening generated plot files of 10k to 1M stretches in three shapes.
+// Reading and opening generated plot files of 10k to 1M stretches in three shapes, and the
+// opening of the 100,000-path file of scripts/open-vs-hp2xx.sh next to a plain strtod scan of
+// the same bytes.
 //
 // Each benchmark reports stretches per second and the peak memory the operation added, per
 // million stretches (from the process's resident-set high-water mark, reset before the run).
@@ -10,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -17,8 +20,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <malloc.h>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <utility>
@@ -27,7 +32,7 @@ namespace {
 
 using namespace brenvox;
 
-enum class Shape { ShortPaths = 0, CurvyPaths = 1, MixedPens = 2 };
+enum class Shape { ShortPaths = 0, CurvyPaths = 1, MixedPens = 2, ComparisonPaths = 3 };
 
 void appendInt(std::string& text, long value) {
     char buffer[24];
@@ -113,6 +118,40 @@ std::string mixedPens(long stretches) {
     return text + "SP0;";
 }
 
+// What scripts/open-vs-hp2xx.sh opens: paths of 11 and 12 stretches in turn, each a random walk
+// of steps below 100 units from a random start on a 15000-unit square, a quarter of them in
+// each of four pens, eight paths to a line. 1,150,000 stretches give its 100,000 paths.
+std::string comparisonPaths(long stretches) {
+    std::string text = "IN;";
+    std::mt19937 random(7);
+    const long paths = stretches * 2 / 23;
+    const long perPen = std::max(1L, paths / 4);
+    for (long p = 0; p < paths; ++p) {
+        if (p % perPen == 0 && p / perPen < 4) {
+            text += "SP";
+            appendInt(text, p / perPen + 1);
+            text += ';';
+        }
+        long x = static_cast<long>(random() % 15000);
+        long y = static_cast<long>(random() % 15000);
+        text += "PU";
+        appendPoint(text, x, y);
+        text += ";PD";
+        const long count = 11 + p % 2;
+        for (long s = 0; s < count; ++s) {
+            x += static_cast<long>(random() % 200) - 100;
+            y += static_cast<long>(random() % 200) - 100;
+            if (s > 0)
+                text += ',';
+            appendPoint(text, x, y);
+        }
+        text += ';';
+        if (p % 8 == 7)
+            text += '\n';
+    }
+    return text + "PU;SP0;\n";
+}
+
 std::string generate(Shape shape, long stretches) {
     switch (shape) {
     case Shape::ShortPaths:
@@ -121,6 +160,8 @@ std::string generate(Shape shape, long stretches) {
         return curvyPaths(stretches);
     case Shape::MixedPens:
         return mixedPens(stretches);
+    case Shape::ComparisonPaths:
+        return comparisonPaths(stretches);
     }
     return {};
 }
@@ -216,6 +257,69 @@ void BM_OpenPlotFile(benchmark::State& state) {
     reportCounters(state, stretches, baseline);
 }
 
+// The floor any reading of plot text stands on: the file read whole, then every number in it
+// converted with strtod (a digit or a sign starts one, any other byte is skipped). Returns the
+// sum of the numbers, so that no conversion can be left out.
+double strtodScan(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    double sum = 0.0;
+    const char* p = text.c_str();
+    const char* const end = p + text.size();
+    while (p < end) {
+        if ((*p >= '0' && *p <= '9') || *p == '-') {
+            char* after = nullptr;
+            sum += std::strtod(p, &after);
+            p = after > p ? after : p + 1;
+        } else {
+            ++p;
+        }
+    }
+    return sum;
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The opening (reading, clean-up, pen parameters; not freeing the drawing afterwards) against
+// the strtod scan of the same file, both timed in every iteration. The benchmark's time is the
+// opening's; the counters give both in milliseconds and the opening's multiple of the scan.
+void BM_OpenVersusStrtod(benchmark::State& state) {
+    const long stretches = state.range(1);
+    const std::string& path = benchFile(Shape(state.range(0)), stretches);
+    OpeningOptions options;
+    options.askPlotResolution = [] { return std::optional<int>(1016); };
+    platform::RecordingMessageService messages;
+    double scanSeconds = 0.0;
+    double openSeconds = 0.0;
+    double freeSeconds = 0.0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(strtodScan(path));
+        scanSeconds += secondsSince(start);
+
+        start = std::chrono::steady_clock::now();
+        auto opening = std::make_unique<DrawingOpening>();
+        if (!openDrawingFile(path, options, *opening))
+            state.SkipWithError("not opened");
+        benchmark::DoNotOptimize(opening->layers.head());
+        const double seconds = secondsSince(start);
+        openSeconds += seconds;
+        state.SetIterationTime(seconds);
+
+        start = std::chrono::steady_clock::now();
+        opening.reset();
+        freeSeconds += secondsSince(start);
+    }
+    const auto iterations = static_cast<double>(state.iterations());
+    state.SetItemsProcessed(state.iterations() * stretches);
+    state.counters["strtodMs"] = 1000.0 * scanSeconds / iterations;
+    state.counters["openMs"] = 1000.0 * openSeconds / iterations;
+    state.counters["freeMs"] = 1000.0 * freeSeconds / iterations;
+    state.counters["openPerStrtod"] = openSeconds / scanSeconds;
+}
+
 void shapesAndSizes(benchmark::internal::Benchmark* bench) {
     bench->ArgNames({"shape", "stretches"});
     for (const int shape : {0, 1, 2}) {
@@ -231,6 +335,11 @@ BENCHMARK(BM_OpenPlotFile)->Apply(shapesAndSizes);
 BENCHMARK(BM_OpenPlotFile)
     ->ArgNames({"shape", "stretches"})
     ->Args({0, 400'000})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenVersusStrtod)
+    ->ArgNames({"shape", "stretches"})
+    ->Args({3, 1'150'000})
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
