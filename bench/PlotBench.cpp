@@ -20,7 +20,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <malloc.h>
 #include <map>
 #include <memory>
@@ -261,8 +260,9 @@ void BM_OpenPlotFile(benchmark::State& state) {
 // converted with strtod (a digit or a sign starts one, any other byte is skipped). Returns the
 // sum of the numbers, so that no conversion can be left out.
 double strtodScan(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text(std::filesystem::file_size(path), '\0');
+    std::ifstream(path, std::ios::binary)
+        .read(text.data(), static_cast<std::streamsize>(text.size()));
     double sum = 0.0;
     const char* p = text.c_str();
     const char* const end = p + text.size();
@@ -282,7 +282,8 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The opening (reading, clean-up, pen parameters; not freeing the drawing afterwards) against
+// The opening (reading, clean-up, pen parameters; not freeing the drawing afterwards, which is
+// counted on its own) against
 // the strtod scan of the same file, both timed in every iteration. The benchmark's time is the
 // opening's; the counters give both in milliseconds and the opening's multiple of the scan.
 void BM_OpenVersusStrtod(benchmark::State& state) {
@@ -310,6 +311,9 @@ void BM_OpenVersusStrtod(benchmark::State& state) {
 
         start = std::chrono::steady_clock::now();
         opening.reset();
+        // The allocator sorts the freed records into its bins later, at the next large
+        // allocation, which would otherwise be the next scan's.
+        malloc_trim(0);
         freeSeconds += secondsSince(start);
     }
     const auto iterations = static_cast<double>(state.iterations());
