@@ -199,8 +199,8 @@ DxfResult loadDxfFile(const std::string& path, const OpeningOptions& options, Dr
 // What every vector drawing receives, whatever file it came from; then the last-used pen
 // parameters and the pen colours for drawings that do not bring their own.
 void postProcessVector(const std::string& path, DrawingOpening& out) {
-    smoothDrawing(out.layers.head());
-    reduceOversize(out.layers.head(), out.resolution, out.scaleDivisor);
+    const Bounds extent = smoothDrawing(out.layers.head());
+    reduceOversize(out.layers.head(), extent, out.resolution, out.scaleDivisor);
     if (hasCarveExtension(path))
         return;
     const std::string regMsg = regMsgPath();

@@ -196,27 +196,34 @@ void fitPathBounds(Path& path) {
     }
 }
 
+void ExtentGatherer::add(const Path& path) {
+    if (!m_found) {
+        m_extent = {path.boxMin.x, path.boxMin.y, path.boxMax.x, path.boxMax.y};
+        m_found = true;
+    }
+    widen(m_extent.minX, m_extent.maxX, path.boxMin.x);
+    widen(m_extent.minX, m_extent.maxX, path.boxMax.x);
+    widen(m_extent.minY, m_extent.maxY, path.boxMin.y);
+    widen(m_extent.minY, m_extent.maxY, path.boxMax.y);
+}
+
 Bounds drawingBounds(PenLayer* head) {
-    bool found = false;
-    Bounds extent;
+    ExtentGatherer extent;
     for (PenLayer& layer : ringOf(head)) {
         for (Path& path : ringOf(layer.paths)) {
             fitPathBounds(path);
-            if (!found) {
-                extent = {path.boxMin.x, path.boxMin.y, path.boxMax.x, path.boxMax.y};
-                found = true;
-            }
-            widen(extent.minX, extent.maxX, path.boxMin.x);
-            widen(extent.minX, extent.maxX, path.boxMax.x);
-            widen(extent.minY, extent.maxY, path.boxMin.y);
-            widen(extent.minY, extent.maxY, path.boxMax.y);
+            extent.add(path);
         }
     }
-    return extent;
+    return extent.bounds();
 }
 
 void reduceOversize(PenLayer* head, double& resolution, int32_t& scaleDivisor) {
-    const Bounds extent = drawingBounds(head);
+    reduceOversize(head, drawingBounds(head), resolution, scaleDivisor);
+}
+
+void reduceOversize(PenLayer* head, const Bounds& extent, double& resolution,
+                    int32_t& scaleDivisor) {
     const double area = (extent.maxX - extent.minX) * (extent.maxY - extent.minY);
     // NaN (an infinite side times an empty one) compares false and leaves the drawing alone.
     if (!(area >= 200000000.0))

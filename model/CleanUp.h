@@ -19,6 +19,19 @@ struct Bounds {
     double maxY = 0.0;
 };
 
+// The extent over path boxes as drawingBounds takes it: the first path's box, widened over every
+// box after it, NaN values skipped.
+class ExtentGatherer {
+public:
+    void add(const Path& path);
+    // All zero when no path was added.
+    Bounds bounds() const { return m_extent; }
+
+private:
+    bool m_found = false;
+    Bounds m_extent;
+};
+
 // What normalisation does with the paths' `dot` flags: the plot and stitch readers clear them,
 // DXF import keeps its points as dots.
 enum class DotFlags { Clear, Keep };
@@ -67,5 +80,10 @@ Bounds drawingBounds(PenLayer* head);
 // that of drawingBounds (every path's box is refitted). An infinite area saturates F to the
 // largest 32-bit value; a NaN area (an infinite side times an empty one) changes nothing.
 void reduceOversize(PenLayer* head, double& resolution, int32_t& scaleDivisor);
+
+// The same with the extent drawingBounds would give already known (smoothDrawing returns it):
+// the boxes are not fitted again.
+void reduceOversize(PenLayer* head, const Bounds& extent, double& resolution,
+                    int32_t& scaleDivisor);
 
 } // namespace brenvox

@@ -52,10 +52,10 @@ double direction(const PathPoint& stretch) {
     return angle;
 }
 
-// Turn in degrees from one stretch into the next; NaN for non-finite coordinates, which then
-// fails every comparison and keeps the stretch out of any run.
-double turnDegrees(const PathPoint& from, const PathPoint& into) {
-    double turn = std::fabs(direction(from) - direction(into));
+// Turn in degrees between two directions; NaN for non-finite coordinates, which then fails
+// every comparison and keeps the stretch out of any run.
+double turnDegrees(double from, double into) {
+    double turn = std::fabs(from - into);
     if (turn > pi)
         turn = twoPi - turn;
     return turn * degreesPerRadian;
@@ -114,45 +114,71 @@ void relink(Path& path, const std::vector<PathPoint*>& stretches) {
     path.points = head;
 }
 
-} // namespace
+// The working lists of one smoothing, kept from path to path so that smoothing a drawing of many
+// small paths does not allocate them for each one.
+struct Scratch {
+    std::vector<PathPoint*> in;      // the stretches, first to last
+    std::vector<uint8_t> belongs;    // whether each stretch can be part of a run
+    std::vector<PathPoint*> out;     // what the path will hold
+    std::vector<PathPoint*> removed; // what goes, freed once everything new exists
+    std::vector<IntegerCorner> corners;
+    std::vector<std::unique_ptr<PathPoint>> created; // new points until the path owns them
+};
 
-bool smoothPath(Path& path, double maxLength, double minLength, double maxAngleDegrees,
-                double thresholdDegrees) {
-    // The stretches as a terminated sequence: the last one has no next while runs are collected.
-    std::vector<PathPoint*> in;
-    for (PathPoint& stretch : ringOf(path.points))
-        in.push_back(&stretch);
+Scratch& scratch() {
+    thread_local Scratch lists;
+    return lists;
+}
+
+// Smooths the path whose stretches `lists.in` holds in order (see smoothPath).
+bool smoothCollected(Path& path, Scratch& lists, double maxLength, double minLength,
+                     double maxAngleDegrees, double thresholdDegrees) {
+    const std::vector<PathPoint*>& in = lists.in;
     const std::size_t count = in.size();
     if (count < 3)
         return false;
 
+    // Whether a stretch belongs to a run depends only on it and its successor, which stay as
+    // they are until the runs are collected, so it is decided once for each, with the direction
+    // of every stretch computed once.
     const double maxSquared = maxLength * maxLength;
     const double minSquared = minLength * minLength;
-    auto belongs = [&](std::size_t i) {
+    std::vector<uint8_t>& belongs = lists.belongs;
+    belongs.resize(count);
+    double nextDirection = direction(*in[0]);
+    for (std::size_t i = 0; i < count; ++i) {
         const double squared =
             squaredLength(in[i]->end.x - in[i]->start.x, in[i]->end.y - in[i]->start.y);
         const bool hasNext = i + 1 < count;
-        const double turn = hasNext ? turnDegrees(*in[i], *in[i + 1]) : 0.0;
-        if (hasNext && turn <= thresholdDegrees && squared > minSquared)
-            return true;
-        return (!hasNext || turn <= maxAngleDegrees) && squared > minSquared &&
-               squared < maxSquared;
-    };
+        double turn = 0.0;
+        if (hasNext) {
+            const double here = nextDirection;
+            nextDirection = direction(*in[i + 1]);
+            turn = turnDegrees(here, nextDirection);
+        }
+        belongs[i] =
+            (hasNext && turn <= thresholdDegrees && squared > minSquared) ||
+            ((!hasNext || turn <= maxAngleDegrees) && squared > minSquared && squared < maxSquared);
+    }
 
     // Nothing is changed and nothing freed until every new point exists, so that running out of
-    // memory leaves the path as it was: `created` owns the new points until then, and the
-    // stretches that go are only collected in `removed`.
-    std::vector<PathPoint*> out;
-    std::vector<PathPoint*> removed;
-    std::vector<std::unique_ptr<PathPoint>> created;
-    out.reserve(count);
-    removed.reserve(count);
+    // memory leaves the path as it was: `created` owns the new points until then (and frees
+    // them when an allocation fails), and the stretches that go are only collected in `removed`.
+    std::vector<PathPoint*>& out = lists.out;
+    std::vector<PathPoint*>& removed = lists.removed;
+    std::vector<std::unique_ptr<PathPoint>>& created = lists.created;
+    out.clear();
+    removed.clear();
+    struct ClearCreated {
+        std::vector<std::unique_ptr<PathPoint>>& created;
+        ~ClearCreated() { created.clear(); }
+    } clearCreated{created};
     bool replaced = false;
     bool reachedEnd = false;
     std::size_t start = 0;
     while (start < count) {
         std::size_t run = 0;
-        while (start + run < count && belongs(start + run))
+        while (start + run < count && belongs[start + run])
             ++run;
         if (run < 2) {
             out.push_back(in[start]);
@@ -160,8 +186,8 @@ bool smoothPath(Path& path, double maxLength, double minLength, double maxAngleD
             continue;
         }
         const std::size_t last = start + run - 1;
-        std::vector<IntegerCorner> corners;
-        corners.reserve(run + 1);
+        std::vector<IntegerCorner>& corners = lists.corners;
+        corners.clear();
         for (std::size_t i = start; i <= last; ++i)
             corners.push_back(truncated(in[i]->start));
         corners.push_back(truncated(in[last]->end));
@@ -183,7 +209,7 @@ bool smoothPath(Path& path, double maxLength, double minLength, double maxAngleD
     }
 
     for (std::unique_ptr<PathPoint>& point : created)
-        point.release(); // the path owns them from here on
+        static_cast<void>(point.release()); // the path owns them from here on
     // Every stretch ends where the next one starts; the path's last end is untouched.
     for (std::size_t i = 0; i + 1 < out.size(); ++i)
         out[i]->end = out[i + 1]->start;
@@ -199,8 +225,14 @@ bool smoothPath(Path& path, double maxLength, double minLength, double maxAngleD
     return replaced;
 }
 
-int smoothingMaxLength(const Path& path) {
-    const std::size_t count = ringSize(path.points);
+void collectStretches(const Path& path, std::vector<PathPoint*>& in) {
+    in.clear();
+    for (PathPoint& stretch : ringOf(path.points))
+        in.push_back(&stretch);
+}
+
+// The maximum length of smoothingMaxLength for a path of `count` stretches.
+int maxLengthFor(std::size_t count, const Path& path) {
     double length = count < 12 ? 80 : count < 28 ? 160 : count < 65 ? 270 : 350;
     // The sign is dropped before truncating, which is the same and keeps the magnitude in range.
     const int64_t area = saturatingCast<int64_t>(
@@ -214,14 +246,33 @@ int smoothingMaxLength(const Path& path) {
     return saturatingCast<int>(length);
 }
 
-void smoothDrawing(PenLayer* head) {
+} // namespace
+
+bool smoothPath(Path& path, double maxLength, double minLength, double maxAngleDegrees,
+                double thresholdDegrees) {
+    Scratch& lists = scratch();
+    collectStretches(path, lists.in);
+    return smoothCollected(path, lists, maxLength, minLength, maxAngleDegrees, thresholdDegrees);
+}
+
+int smoothingMaxLength(const Path& path) {
+    return maxLengthFor(ringSize(path.points), path);
+}
+
+Bounds smoothDrawing(PenLayer* head) {
+    Scratch& lists = scratch();
+    ExtentGatherer extent;
     for (PenLayer& layer : ringOf(head)) {
         for (Path& path : ringOf(layer.paths)) {
-            smoothPath(path, smoothingMaxLength(path), 20.0, 41.0, 15.0);
+            // One walk gives both the stretch count for the maximum length and the stretches.
+            collectStretches(path, lists.in);
+            smoothCollected(path, lists, maxLengthFor(lists.in.size(), path), 20.0, 41.0, 15.0);
             fitPathBounds(path);
+            extent.add(path);
         }
     }
     assertRingsSound(head, "smoothDrawing");
+    return extent.bounds();
 }
 
 } // namespace brenvox

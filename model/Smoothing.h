@@ -1,6 +1,7 @@
 // Smoothing of runs of short, gently turning stretches into curve points.
 #pragma once
 
+#include "CleanUp.h"
 #include "PenLayer.h"
 
 namespace brenvox {
@@ -20,7 +21,8 @@ bool smoothPath(Path& path, double maxLength, double minLength, double maxAngleD
 int smoothingMaxLength(const Path& path);
 
 // What opening a vector document runs on every path: smoothing with the chosen maximum length,
-// minimum length 20, maximum angle 41 and threshold 15, then a fit of the box.
-void smoothDrawing(PenLayer* head);
+// minimum length 20, maximum angle 41 and threshold 15, then a fit of the box. Returns the
+// drawing's extent as drawingBounds gives it afterwards, without a second walk.
+Bounds smoothDrawing(PenLayer* head);
 
 } // namespace brenvox

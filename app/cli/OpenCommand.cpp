@@ -7,6 +7,34 @@
 
 namespace brenvox::cli {
 
+namespace {
+
+// Whether the build checks memory at the process's end: then everything is freed as usual, so
+// that a leak or a fault in freeing is still reported.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_LEAK__)
+constexpr bool memoryChecked = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+constexpr bool memoryChecked = true;
+#else
+constexpr bool memoryChecked = false;
+#endif
+#else
+constexpr bool memoryChecked = false;
+#endif
+
+// The drawing is left to the end of the process, which returns its memory at once: freeing a
+// large drawing record by record (and the allocator sorting the freed records afterwards) takes
+// a tenth of the command's time and serves nothing when the process ends next.
+void leaveDrawingToExit(CBrenvoxDoc& document) {
+    if constexpr (!memoryChecked) {
+        PenLayer* const head = document.outputJob().layers.release();
+        static_cast<void>(head);
+    }
+}
+
+} // namespace
+
 bool writeStandardOutput(const std::string& text) {
     return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
            std::fflush(stdout) == 0;
@@ -28,7 +56,9 @@ ExitStatus runOpen(std::span<const std::string> arguments, std::string& error) {
     // Streamed: a large drawing's text never lies in memory whole.
     JsonWriter json(stdout);
     writeDocumentJson(json, document);
-    return json.finish() ? ExitStatus::Success : ExitStatus::Failed;
+    const bool written = json.finish();
+    leaveDrawingToExit(document);
+    return written ? ExitStatus::Success : ExitStatus::Failed;
 }
 
 } // namespace brenvox::cli

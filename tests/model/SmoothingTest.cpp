@@ -9,6 +9,8 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <string>
+#include <vector>
 
 namespace brenvox {
 namespace {
@@ -276,6 +278,71 @@ TEST(SmoothDrawing, SmoothsEveryPathAndFitsItsBox) {
             EXPECT_EQ(path.boxMax.y, before.maxY);
         }
     }
+}
+
+// The extent smoothDrawing returns is the one drawingBounds finds afterwards, to the bit (NaN
+// where drawingBounds gives NaN), and reducing with it changes the drawing exactly as reducing
+// with drawingBounds's own.
+TEST(SmoothDrawing, ReturnsTheExtentDrawingBoundsGivesAfterwards) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const Corners arc =
+        polyline({100, 0}, std::vector<double>(11, 30), std::vector<double>(10, 10), -50);
+    const Corners big =
+        polyline({-9000, 7000}, std::vector<double>(40, 400), std::vector<double>(39, 4));
+    struct Case {
+        std::string name;
+        std::vector<test::LayerSpec> layers;
+    };
+    const std::vector<Case> cases = {
+        {"empty", {}},
+        {"one dot", {{1, {{{5, 5}}}}}},
+        {"two layers, oversized", {{1, {arc, {{5, 5}}}}, {3, {big, {{20000, -3}, {20001, -4}}}}}},
+        {"NaN corners skipped", {{2, {{{nan, 3}, {4, nan}}, arc}}}},
+        {"NaN only", {{2, {{{nan, nan}, {nan, nan}}}}}},
+        {"infinite side", {{2, {{{0, 0}, {inf, 5}}, arc}}}},
+    };
+    auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LayerRing smoothed = buildDrawing(c.layers);
+        const Bounds returned = smoothDrawing(smoothed.head());
+        LayerRing reference = buildDrawing(c.layers);
+        smoothDrawing(reference.head());
+        const Bounds fitted = drawingBounds(reference.head());
+        EXPECT_TRUE(same(returned.minX, fitted.minX));
+        EXPECT_TRUE(same(returned.minY, fitted.minY));
+        EXPECT_TRUE(same(returned.maxX, fitted.maxX));
+        EXPECT_TRUE(same(returned.maxY, fitted.maxY));
+
+        double resolution = 1016, referenceResolution = 1016;
+        int32_t divisor = 1, referenceDivisor = 1;
+        reduceOversize(smoothed.head(), returned, resolution, divisor);
+        reduceOversize(reference.head(), referenceResolution, referenceDivisor);
+        EXPECT_EQ(divisor, referenceDivisor);
+        EXPECT_EQ(resolution, referenceResolution);
+        const auto layers = test::describe(smoothed.head());
+        const auto referenceLayers = test::describe(reference.head());
+        ASSERT_EQ(layers.size(), referenceLayers.size());
+        for (std::size_t i = 0; i < layers.size(); ++i) {
+            ASSERT_EQ(layers[i].paths.size(), referenceLayers[i].paths.size());
+            for (std::size_t k = 0; k < layers[i].paths.size(); ++k) {
+                const Corners& got = layers[i].paths[k];
+                const Corners& expected = referenceLayers[i].paths[k];
+                ASSERT_EQ(got.size(), expected.size());
+                for (std::size_t j = 0; j < got.size(); ++j) {
+                    EXPECT_TRUE(same(got[j].first, expected[j].first));
+                    EXPECT_TRUE(same(got[j].second, expected[j].second));
+                }
+            }
+        }
+    }
+    // The oversized case is reduced, so that the comparison above covers the scaling.
+    LayerRing oversized = buildDrawing(cases[2].layers);
+    double resolution = 1016;
+    int32_t divisor = 1;
+    reduceOversize(oversized.head(), smoothDrawing(oversized.head()), resolution, divisor);
+    EXPECT_GT(divisor, 1);
 }
 
 } // namespace
