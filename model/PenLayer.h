@@ -1,6 +1,9 @@
 // The three records of a vector drawing: pen layers holding paths holding straight stretches.
 #pragma once
 
+#include "RecordPool.h"
+
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
@@ -33,6 +36,10 @@ struct PathPoint {
     PointRecord end;
     PathPoint* prev = this;
     PathPoint* next = this;
+
+    // From the stretch pool (RecordPool.h); `new` and `delete` as for any record.
+    static void* operator new(std::size_t) { return allocatePointRecord(); }
+    static void operator delete(void* record) noexcept { freePointRecord(record); }
 };
 
 // One polyline of a pen layer.
@@ -50,6 +57,10 @@ struct Path {
     int32_t word = 0;
     Path* prev = this;
     Path* next = this;
+
+    // From the path pool (RecordPool.h); `new` and `delete` as for any record.
+    static void* operator new(std::size_t) { return allocatePathRecord(); }
+    static void operator delete(void* record) noexcept { freePathRecord(record); }
 };
 
 // One pen's share of a drawing.

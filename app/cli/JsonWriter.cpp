@@ -13,11 +13,33 @@ namespace {
 constexpr std::size_t blockSize = 1 << 16;
 constexpr std::size_t numberRoom = 32;
 
+// Below this magnitude a whole or half number's shortest form is its fixed form: a scientific
+// form is at least as long ("1e+04" against "10000"; a tie goes to the fixed form).
+constexpr double plainLimit = 100000.0;
+
 // Writes the shortest form of a finite double, or null, at `at`; returns the end.
+//
+// Drawing coordinates are mostly whole or half units (rounded curve points, halved by an
+// oversize reduction) of a few digits: those are written as an integer and ".5", as the general
+// shortest-form conversion would write them, only several times faster.
 char* writeNumber(char* at, double value) {
     if (!std::isfinite(value)) {
         static constexpr std::string_view null = "null";
         return std::copy(null.begin(), null.end(), at);
+    }
+    const double twice = value * 2.0; // exact below the limit
+    // -0 keeps the general conversion, which writes its sign.
+    if (std::fabs(value) < plainLimit && twice == std::trunc(twice) &&
+        !(value == 0.0 && std::signbit(value))) {
+        if (value < 0.0)
+            *at++ = '-';
+        const auto halves = static_cast<uint32_t>(std::fabs(twice));
+        at = std::to_chars(at, at + numberRoom, halves / 2).ptr;
+        if (halves % 2 != 0) {
+            *at++ = '.';
+            *at++ = '5';
+        }
+        return at;
     }
     return std::to_chars(at, at + numberRoom, value).ptr;
 }

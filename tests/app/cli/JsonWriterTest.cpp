@@ -7,13 +7,37 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <random>
+#include <string>
 
 namespace brenvox::cli {
 namespace {
+
+// Whole and half numbers of up to five digits, which the writer formats on a path of its own,
+// come out exactly as the general shortest-form conversion writes them; so do their neighbours
+// and the numbers just beyond that range.
+TEST(JsonNumber, WholeAndHalfNumbersAsTheShortestForm) {
+    auto shortest = [](double value) {
+        char buffer[32];
+        return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+    };
+    for (int halves = -200010; halves <= 200010; ++halves) {
+        const double value = halves / 2.0;
+        ASSERT_EQ(jsonNumber(value), shortest(value)) << halves << " halves";
+    }
+    for (const double value :
+         {-0.0, 0.0, 0.25, -0.75, 99999.75, 99999.5 + 1e-11, 1e5, -1e5, 1e5 + 0.5, 123456.0, 1e15,
+          std::nextafter(100000.0, 0.0), std::nextafter(0.5, 1.0), 5e-324})
+        EXPECT_EQ(jsonNumber(value), shortest(value)) << value;
+    EXPECT_EQ(jsonNumber(-0.0), "-0");
+    EXPECT_EQ(jsonNumber(10000.0), "10000");
+    EXPECT_EQ(jsonNumber(100000.0), "1e+05");
+    EXPECT_EQ(jsonNumber(-12345.5), "-12345.5");
+}
 
 TEST(JsonNumber, ShortestFormReadsBack) {
     EXPECT_EQ(jsonNumber(1016.0), "1016");
