@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <new>
+#include <sys/mman.h>
 
 namespace brenvox {
 
@@ -156,6 +157,8 @@ void* RecordPool::allocate() {
             void* memory = std::aligned_alloc(blockBytes, blockBytes);
             if (!memory)
                 throw std::bad_alloc();
+            // A hint: without large pages, or where they are not given, the block has small ones.
+            ::madvise(memory, blockBytes, MADV_HUGEPAGE);
             auto* block = new (memory) BlockHeader{threadSerial(), nullptr, nullptr};
             {
                 const std::lock_guard<std::mutex> guard(blocksLock);

@@ -39,7 +39,9 @@ struct SharedFreeList;
 class RecordPool {
 public:
     static constexpr std::size_t maxPools = 16;
-    static constexpr std::size_t blockBytes = std::size_t(1) << 20;
+    // Blocks are the size of a large memory page: where the system offers such pages, a block
+    // is one (a walk over a large drawing then needs few address translations).
+    static constexpr std::size_t blockBytes = std::size_t(2) << 20;
 
     explicit RecordPool(std::size_t recordSize);
     RecordPool(const RecordPool&) = delete;

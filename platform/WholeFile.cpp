@@ -57,6 +57,7 @@ std::optional<QByteArray> readWholeFile(const std::string& path, FileAccess acce
     if (fd < 0)
         return std::nullopt;
     const bool whole = maxBytes < 0;
+    QByteArray bytes;
     if (whole) {
         struct stat status {};
         if (::fstat(fd, &status) != 0 || status.st_size > wholeFileLimitBytes) {
@@ -65,8 +66,10 @@ std::optional<QByteArray> readWholeFile(const std::string& path, FileAccess acce
         }
         // One byte more than the limit shows a file that grew while it was read.
         maxBytes = wholeFileLimitBytes + 1;
+        // Room for the whole file (and the byte that shows the end) from the start: growing
+        // block by block would copy a large file several times over.
+        bytes.reserve(static_cast<qsizetype>(status.st_size) + 1);
     }
-    QByteArray bytes;
     char buffer[65536];
     for (;;) {
         qint64 wanted = sizeof buffer;

@@ -4,10 +4,7 @@
 namespace brenvox::cli {
 
 void writePoint(JsonWriter& json, const PointRecord& point) {
-    json.beginArray();
-    json.value(point.x);
-    json.value(point.y);
-    json.endArray();
+    json.pair(point.x, point.y);
 }
 
 void beginPath(JsonWriter& json, const Path& path) {

@@ -142,6 +142,18 @@ void JsonWriter::value(double number) {
     commit(static_cast<std::size_t>(writeNumber(at, number) - at));
 }
 
+void JsonWriter::pair(double first, double second) {
+    beforeValue();
+    char* const begin = reserve(3 + 2 * numberRoom);
+    char* at = begin;
+    *at++ = '[';
+    at = writeNumber(at, first);
+    *at++ = ',';
+    at = writeNumber(at, second);
+    *at++ = ']';
+    commit(static_cast<std::size_t>(at - begin));
+}
+
 void JsonWriter::value(int64_t number) {
     beforeValue();
     char* at = reserve(numberRoom);

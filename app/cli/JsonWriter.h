@@ -37,6 +37,8 @@ public:
     void value(int64_t number);
     void value(int32_t number) { value(static_cast<int64_t>(number)); }
     void value(std::string_view text); // UTF-8, escaped as JSON needs
+    // The array of two numbers [first,second], as beginArray, two values and endArray write it.
+    void pair(double first, double second);
     void newline() { put('\n'); }
 
     // A key and its value: a floating-point value as the double of the same value, an integer

@@ -95,6 +95,64 @@ TEST(JsonWriter, NestsWithCommasAndEscapes) {
 
 // Written to a stream the text is the same as collected in a string, also across the blocks the
 // stream writer hands out; fields write a key and a value of any width.
+// A pair is the two-number array the general calls write, wherever it stands, and streamed it
+// crosses block boundaries like any other value.
+TEST(JsonWriter, PairsAsTwoNumberArrays) {
+    const double values[][2] = {
+        {0, 0}, {-0.0, 12.5}, {1e20, -3}, {HUGE_VAL, std::nan("")}, {1.0 / 3, -99999.5}};
+    JsonWriter general;
+    JsonWriter paired;
+    for (JsonWriter* json : {&general, &paired}) {
+        json->beginObject();
+        json->key("p");
+        json->beginArray();
+    }
+    for (const auto& value : values) {
+        general.beginArray();
+        general.value(value[0]);
+        general.value(value[1]);
+        general.endArray();
+        paired.pair(value[0], value[1]);
+    }
+    for (JsonWriter* json : {&general, &paired}) {
+        json->endArray();
+        json->key("q");
+    }
+    general.beginArray();
+    general.value(7.0);
+    general.value(8.0);
+    general.endArray();
+    paired.pair(7, 8);
+    general.endObject();
+    paired.endObject();
+    EXPECT_EQ(paired.text(), general.text());
+    EXPECT_EQ(paired.text(), "{\"p\":[[0,0],[-0,12.5],[1e+20,-3],[null,null],"
+                             "[0.3333333333333333,-99999.5]],\"q\":[7,8]}");
+
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    std::string expected;
+    {
+        JsonWriter streamed(file);
+        JsonWriter collected;
+        for (JsonWriter* json : {&streamed, &collected}) {
+            json->beginArray();
+            for (int i = 0; i < 30000; ++i)
+                json->pair(i * 1.25, -i / 3.0);
+            json->endArray();
+        }
+        EXPECT_TRUE(streamed.finish());
+        expected = collected.text();
+    }
+    std::rewind(file);
+    std::string read;
+    char block[4096];
+    for (std::size_t n; (n = std::fread(block, 1, sizeof block, file)) > 0;)
+        read.append(block, n);
+    std::fclose(file);
+    EXPECT_EQ(read, expected);
+}
+
 TEST(JsonWriter, StreamedTextEqualsTheCollectedText) {
     auto write = [](JsonWriter& json) {
         json.beginArray();
