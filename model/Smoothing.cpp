@@ -5,6 +5,7 @@
 #include "Numeric.h"
 #include "Ring.h"
 #include "RingOps.h"
+#include "StretchTurn.h"
 
 #include <cmath>
 #include <cstdint>
@@ -15,12 +16,6 @@ namespace brenvox {
 
 namespace {
 
-// The angle constants as the smoothing has always used them (truncated, not the exact values);
-// they decide borderline turns, so they stay as they are.
-constexpr double pi = 3.1415926535;
-constexpr double twoPi = 6.283185307;
-constexpr double degreesPerRadian = 57.29577951471995;
-
 // Curve points inserted for one corner triple at most. Only a minimum length far below one unit
 // comes near it; it keeps such a call from exhausting memory.
 constexpr int maxCurvePointsPerCorner = 100000;
@@ -28,37 +23,6 @@ constexpr int maxCurvePointsPerCorner = 100000;
 // Squared length in square drawing units, truncated to 32 bits as the run tests compare it.
 int32_t squaredLength(double dx, double dy) {
     return saturatingCast<int32_t>(dx * dx + dy * dy);
-}
-
-// Direction of a stretch in radians, in (-pi, pi]: the angle of its end seen from its start.
-double direction(const PathPoint& stretch) {
-    const double dx = stretch.end.x - stretch.start.x;
-    const double dy = stretch.end.y - stretch.start.y;
-    if (dx == 0.0 && dy == 0.0)
-        return 0.0;
-    // The exact length, not the truncated square: a stretch shorter than one unit would
-    // otherwise divide by zero or leave the range of arcsin.
-    double sine = dy / std::sqrt(dx * dx + dy * dy);
-    // Rounding can leave the ratio a hair outside [-1, 1]; NaN passes on as NaN.
-    if (sine > 1.0)
-        sine = 1.0;
-    else if (sine < -1.0)
-        sine = -1.0;
-    double angle = std::asin(sine);
-    if (dx < 0.0 && dy >= 0.0)
-        angle = pi - angle;
-    else if (dx < 0.0 && dy < 0.0)
-        angle = -pi - angle;
-    return angle;
-}
-
-// Turn in degrees between two directions; NaN for non-finite coordinates, which then fails
-// every comparison and keeps the stretch out of any run.
-double turnDegrees(double from, double into) {
-    double turn = std::fabs(from - into);
-    if (turn > pi)
-        turn = twoPi - turn;
-    return turn * degreesPerRadian;
 }
 
 struct IntegerCorner {
@@ -132,33 +96,32 @@ Scratch& scratch() {
 
 // Smooths the path whose stretches `lists.in` holds in order (see smoothPath).
 bool smoothCollected(Path& path, Scratch& lists, double maxLength, double minLength,
-                     double maxAngleDegrees, double thresholdDegrees) {
+                     const TurnLimit& maxAngle, const TurnLimit& threshold) {
     const std::vector<PathPoint*>& in = lists.in;
     const std::size_t count = in.size();
     if (count < 3)
         return false;
 
     // Whether a stretch belongs to a run depends only on it and its successor, which stay as
-    // they are until the runs are collected, so it is decided once for each, with the direction
-    // of every stretch computed once.
+    // they are until the runs are collected, so it is decided once for each. A stretch no
+    // longer than the minimum never belongs, whatever its turn; the turn is asked only when it
+    // decides.
     const double maxSquared = maxLength * maxLength;
     const double minSquared = minLength * minLength;
     std::vector<uint8_t>& belongs = lists.belongs;
     belongs.resize(count);
-    double nextDirection = direction(*in[0]);
     for (std::size_t i = 0; i < count; ++i) {
         const double squared =
             squaredLength(in[i]->end.x - in[i]->start.x, in[i]->end.y - in[i]->start.y);
-        const bool hasNext = i + 1 < count;
-        double turn = 0.0;
-        if (hasNext) {
-            const double here = nextDirection;
-            nextDirection = direction(*in[i + 1]);
-            turn = turnDegrees(here, nextDirection);
+        bool member = false;
+        if (squared > minSquared) {
+            if (i + 1 == count)
+                member = squared < maxSquared;
+            else
+                member = threshold.admits(*in[i], *in[i + 1]) ||
+                         (squared < maxSquared && maxAngle.admits(*in[i], *in[i + 1]));
         }
-        belongs[i] =
-            (hasNext && turn <= thresholdDegrees && squared > minSquared) ||
-            ((!hasNext || turn <= maxAngleDegrees) && squared > minSquared && squared < maxSquared);
+        belongs[i] = member;
     }
 
     // Nothing is changed and nothing freed until every new point exists, so that running out of
@@ -252,7 +215,8 @@ bool smoothPath(Path& path, double maxLength, double minLength, double maxAngleD
                 double thresholdDegrees) {
     Scratch& lists = scratch();
     collectStretches(path, lists.in);
-    return smoothCollected(path, lists, maxLength, minLength, maxAngleDegrees, thresholdDegrees);
+    return smoothCollected(path, lists, maxLength, minLength, TurnLimit(maxAngleDegrees),
+                           TurnLimit(thresholdDegrees));
 }
 
 int smoothingMaxLength(const Path& path) {
@@ -261,12 +225,15 @@ int smoothingMaxLength(const Path& path) {
 
 Bounds smoothDrawing(PenLayer* head) {
     Scratch& lists = scratch();
+    const TurnLimit maxAngle(41.0);
+    const TurnLimit threshold(15.0);
     ExtentGatherer extent;
     for (PenLayer& layer : ringOf(head)) {
         for (Path& path : ringOf(layer.paths)) {
             // One walk gives both the stretch count for the maximum length and the stretches.
             collectStretches(path, lists.in);
-            smoothCollected(path, lists, maxLengthFor(lists.in.size(), path), 20.0, 41.0, 15.0);
+            smoothCollected(path, lists, maxLengthFor(lists.in.size(), path), 20.0, maxAngle,
+                            threshold);
             fitPathBounds(path);
             extent.add(path);
         }
