@@ -11,11 +11,17 @@ namespace brenvox {
 
 namespace {
 
-// Widens [low, high] over a value. fmin/fmax skip a NaN operand, so one NaN coordinate does not
-// poison an extent; the extent is NaN only when every value was NaN.
+// Widens [low, high] over a value as std::fmin and std::fmax do, which skip a NaN operand, so
+// that one NaN coordinate does not poison an extent; the extent is NaN only when every value was
+// NaN. Written out, because the library calls cost a tenth of a walk over a drawing: an equal
+// value keeps the bound (so -0 and 0 stay as they are), a NaN bound takes the value.
 void widen(double& low, double& high, double value) {
-    low = std::fmin(low, value);
-    high = std::fmax(high, value);
+    low = value < low ? value : low;
+    high = value > high ? value : high;
+    if (low != low || high != high) [[unlikely]] {
+        low = low != low ? value : low;
+        high = high != high ? value : high;
+    }
 }
 
 // The union of two boxes, into `into`.

@@ -5,13 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace brenvox {
 namespace {
 
 using test::buildDrawing;
+using test::Corner;
 using test::Corners;
 using test::describe;
 using test::LayerSpec;
@@ -196,6 +199,38 @@ TEST(Bounds, NaNCoordinatesDoNotHideTheOthers) {
     EXPECT_EQ(bounds.maxX, 2);
     EXPECT_EQ(bounds.minY, 4);
     EXPECT_EQ(bounds.maxY, 9);
+}
+
+// The extents are those of std::fmin and std::fmax over the corners in order, to the sign of a
+// zero; NaN only where every value is NaN.
+TEST(Bounds, AsTheLibraryMinimumAndMaximumToTheSignOfZero) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<Corners> paths = {
+        {{-0.0, 0.0}, {0.0, -0.0}},
+        {{0.0, -0.0}, {-0.0, 0.0}, {0.0, 0.0}},
+        {{nan, -0.0}, {0.0, nan}, {-0.0, 0.0}},
+        {{nan, nan}, {nan, nan}},
+        {{nan, 1}, {nan, -0.0}},
+        {{3, 3}, {-0.0, 5}, {0.0, -0.0}, {-2, 0.0}},
+    };
+    auto sameValue = [](double a, double b) {
+        return std::isnan(a) ? std::isnan(b) : a == b && std::signbit(a) == std::signbit(b);
+    };
+    for (const Corners& corners : paths) {
+        LayerRing ring = buildDrawing({{1, {corners}}});
+        const Bounds bounds = drawingBounds(ring.head());
+        Bounds expected{corners[0].first, corners[0].second, corners[0].first, corners[0].second};
+        for (const Corner& corner : corners) {
+            expected.minX = std::fmin(expected.minX, corner.first);
+            expected.maxX = std::fmax(expected.maxX, corner.first);
+            expected.minY = std::fmin(expected.minY, corner.second);
+            expected.maxY = std::fmax(expected.maxY, corner.second);
+        }
+        EXPECT_TRUE(sameValue(bounds.minX, expected.minX)) << bounds.minX;
+        EXPECT_TRUE(sameValue(bounds.maxX, expected.maxX)) << bounds.maxX;
+        EXPECT_TRUE(sameValue(bounds.minY, expected.minY)) << bounds.minY;
+        EXPECT_TRUE(sameValue(bounds.maxY, expected.maxY)) << bounds.maxY;
+    }
 }
 
 TEST(ReduceOversize, ReducesByTheIntegerDivisorAtTheLimit) {
