@@ -17,6 +17,7 @@
 #include "texts/TextTable.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <span>
 
 namespace brenvox {
@@ -63,16 +64,29 @@ void CBrenvoxDoc::adopt(DrawingOpening& opening) {
 }
 
 void CBrenvoxDoc::readVectorAppendixOf(const std::string& path) {
-    // A file that cannot be read again keeps what the plot part gave, silently.
-    const std::optional<QByteArray> file = platform::readWholeFile(path);
-    if (!file)
+    // A file that cannot be read again keeps what the plot part gave, silently. Only the
+    // appendix is read: its start is told by the file's last eight bytes.
+    auto bytesOf = [](const QByteArray& array) {
+        return std::span(reinterpret_cast<const uint8_t*>(array.constData()),
+                         static_cast<std::size_t>(array.size()));
+    };
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (error || size < 8)
         return;
-    const std::span bytes(reinterpret_cast<const uint8_t*>(file->constData()),
-                          static_cast<std::size_t>(file->size()));
-    const std::optional<VectorAppendix> appendix = readVectorAppendix(bytes, *m_params);
+    const std::optional<QByteArray> last = platform::readFileFrom(path, qint64(size) - 8);
+    const std::optional<std::size_t> start =
+        last ? vectorAppendixStart(bytesOf(*last)) : std::nullopt;
+    if (!start || *start > size - 8)
+        return;
+    const std::optional<QByteArray> tail = platform::readFileFrom(path, qint64(*start));
+    if (!tail)
+        return;
+    const std::optional<VectorAppendix> appendix =
+        readVectorAppendix(bytesOf(*tail), *m_params, *start);
     if (!appendix)
         return;
-    m_tablePosition = *platform::readLe<int32_t>(bytes, bytes.size() - 4);
+    m_tablePosition = *platform::readLe<int32_t>(bytesOf(*tail), std::size_t(tail->size()) - 4);
     // A resolution field of 0 (files that stored a double's low bytes there), or one that is
     // negative or not finite, carries no resolution: the document takes the last plot import
     // resolution instead. A drawing that was reduced on opening (grown by editing since it was

@@ -68,41 +68,52 @@ std::vector<uint8_t> vectorAppendix(double resolution, const EngraveParamTable& 
     return out;
 }
 
-std::optional<VectorAppendix> readVectorAppendix(std::span<const uint8_t> file,
-                                                 EngraveParamTable& table) {
-    if (file.size() < 8)
+std::optional<VectorAppendix> readVectorAppendix(std::span<const uint8_t> tail,
+                                                 EngraveParamTable& table, std::size_t tailStart) {
+    if (tail.size() < 8)
         return std::nullopt;
-    const int32_t tablePosition = *readLe<int32_t>(file, file.size() - 4);
-    const int32_t penCount = *readLe<int32_t>(file, file.size() - 8);
-    if (tablePosition < 4 || static_cast<std::size_t>(tablePosition) > file.size() - 8)
+    const int32_t tablePosition = *readLe<int32_t>(tail, tail.size() - 4);
+    const int32_t penCount = *readLe<int32_t>(tail, tail.size() - 8);
+    // The resolution before the table must lie within the bytes at hand.
+    if (tablePosition < 4 || static_cast<std::size_t>(tablePosition) - 4 < tailStart ||
+        static_cast<std::size_t>(tablePosition) - tailStart > tail.size() - 8)
         return std::nullopt;
-    const auto position = static_cast<std::size_t>(tablePosition);
+    const auto position = static_cast<std::size_t>(tablePosition) - tailStart;
 
     VectorAppendix appendix;
-    const float stored = *readLe<float>(file, position - 4);
+    const float stored = *readLe<float>(tail, position - 4);
     if (std::isfinite(stored) && stored > 0.0f && stored <= maxStoredResolution)
         appendix.resolution = stored;
 
-    // The two trailing numbers are never part of the table, however short the file.
-    readRecords(file.first(file.size() - 8), position, table);
+    // The two trailing numbers are never part of the table, however short the tail.
+    readRecords(tail.first(tail.size() - 8), position, table);
 
     // Pen records lie between the table and the two trailing numbers; a count the file cannot
     // hold is cut to the records really there.
     const std::size_t penStart = position + sizeof(EngraveParamTable);
-    const std::size_t penEnd = file.size() - 8;
+    const std::size_t penEnd = tail.size() - 8;
     const std::size_t available = penStart < penEnd ? (penEnd - penStart) / carvePenRecordSize : 0;
     const std::size_t count = std::min<std::size_t>(std::max(penCount, 0), available);
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t at = penStart + i * carvePenRecordSize;
         PenListEntry pen;
-        pen.colour = *readLe<uint32_t>(file, at);
-        pen.pen = *readLe<int32_t>(file, at + 4);
-        pen.order = *readLe<int32_t>(file, at + 8);
-        const auto* name = reinterpret_cast<const char*>(file.data() + at + 12);
+        pen.colour = *readLe<uint32_t>(tail, at);
+        pen.pen = *readLe<int32_t>(tail, at + 4);
+        pen.order = *readLe<int32_t>(tail, at + 8);
+        const auto* name = reinterpret_cast<const char*>(tail.data() + at + 12);
         pen.name.assign(name, strnlen(name, carvePenNameSize));
         appendix.pens.push_back(std::move(pen));
     }
     return appendix;
+}
+
+std::optional<std::size_t> vectorAppendixStart(std::span<const uint8_t> lastEight) {
+    if (lastEight.size() < 8)
+        return std::nullopt;
+    const int32_t tablePosition = *readLe<int32_t>(lastEight, lastEight.size() - 4);
+    if (tablePosition < 4)
+        return std::nullopt;
+    return static_cast<std::size_t>(tablePosition) - 4;
 }
 
 std::vector<uint8_t> bitmapAppendix(const EngraveParamTable& table, const BitmapAreas& areas) {

@@ -35,13 +35,21 @@ struct VectorAppendix {
     std::vector<PenListEntry> pens;
 };
 
-// Reads the appendix from the whole file's bytes. Reads the table position from the last four
-// bytes; the parameter table is read into `table` where it lies inside the file (a table cut
-// short keeps the rest of `table` as it was), pen records as far as complete ones exist, at most
-// the stored count. Returns nothing, changing nothing, when the file is too short to hold the
-// two trailing numbers or the table position points outside the file.
-std::optional<VectorAppendix> readVectorAppendix(std::span<const uint8_t> file,
-                                                 EngraveParamTable& table);
+// Reads the appendix from the file's bytes from `tailStart` to its end (all of them by
+// default; the tail must begin at or before the resolution ahead of the table). Reads the table
+// position from the last four bytes; the parameter table is read into `table` where it lies
+// inside the file (a table cut short keeps the rest of `table` as it was), pen records as far as
+// complete ones exist, at most the stored count. Returns nothing, changing nothing, when the
+// bytes are too short to hold the two trailing numbers or the table position points outside
+// them.
+std::optional<VectorAppendix> readVectorAppendix(std::span<const uint8_t> tail,
+                                                 EngraveParamTable& table,
+                                                 std::size_t tailStart = 0);
+
+// Where the appendix read by readVectorAppendix begins, from the file's last eight bytes: the
+// first byte it needs (the resolution ahead of the table), or nothing for a position that
+// cannot be one.
+std::optional<std::size_t> vectorAppendixStart(std::span<const uint8_t> lastEight);
 
 // The selections of a bitmap document that its .carve file keeps.
 struct BitmapAreas {

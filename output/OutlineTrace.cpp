@@ -17,11 +17,6 @@ namespace brenvox {
 
 namespace {
 
-// Working buffer values.
-constexpr uint8_t ink = 0;
-constexpr uint8_t traced = 1;
-constexpr uint8_t background = 255;
-
 struct Pixel {
     int64_t x = 0;
     int64_t y = 0;

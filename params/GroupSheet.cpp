@@ -209,7 +209,10 @@ std::vector<ThumbnailOutline> GroupSheet::thumbnailOutlines() const {
     std::vector<ThumbnailOutline> outlines;
     if (m_picture.width <= 0 || m_picture.height <= 0)
         return outlines;
-    const auto [tw, th] = thumbnailSize();
+    // Plain variables: not every compiler lets a lambda capture a structured binding yet.
+    const auto size = thumbnailSize();
+    const int tw = size[0];
+    const int th = size[1];
     auto at = [&](double x, double y) {
         return std::array<int, 2>{int(std::trunc(tw * x / m_picture.width)),
                                   int(std::trunc(th * y / m_picture.height))};

@@ -50,11 +50,13 @@ OutputWindow::OutputWindow(OutputDialog& dialog, QWidget* parent)
         {O::frameId, [this] { return m_dialog.frame(); }},
     };
     // Each button closes the dialog once its action is done; the file buttons may keep it open.
-    for (const auto& [id, action] : actions) {
-        QObject::connect(control<QPushButton>(id), &QPushButton::clicked, this, [this, action] {
-            if (action())
-                accept();
-        });
+    for (const auto& entry : actions) {
+        const std::function<bool()> action = entry.second;
+        QObject::connect(control<QPushButton>(entry.first), &QPushButton::clicked, this,
+                         [this, action] {
+                             if (action())
+                                 accept();
+                         });
     }
     connectStandardButtons();
 }

@@ -206,6 +206,12 @@ void GcodeProgram::dot(double x, double y, double power, double timeMs) {
     m_motion = Motion::Linear;
     putInteger('M', 3);
     putInteger('S', sValue(power));
+    // The firmware refuses a G1 line before any feed is set, even one without axis words; the
+    // dot stands, so any feed serves until the next cut writes its own.
+    if (m_f < 0) {
+        m_f = dotFeed;
+        putMicrometres('F', m_f);
+    }
     flushLine();
     const double milliseconds = std::isfinite(timeMs) ? std::clamp(timeMs, 0.0, 3.6e6) : 0.0;
     put("G4");

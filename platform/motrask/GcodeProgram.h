@@ -65,6 +65,8 @@ public:
 
 private:
     enum class Motion : uint8_t { Unknown, Rapid, Linear };
+    // The feed a dot's G1 line sets when no cut has set one yet: 1000 mm/min.
+    static constexpr int64_t dotFeed = 1'000'000;
     // Moves to the controller position (x, y) in micrometres, rapid or linear, with an S and an
     // F word after the axis words unless they are -1.
     void move(Motion motion, int64_t x, int64_t y, int64_t s = -1, int64_t f = -1);

@@ -66,6 +66,30 @@ TEST(CarveFile, VectorAppendixLayoutAndRoundTrip) {
     EXPECT_EQ(result->pens[2].order, 3);
 }
 
+// The document reads only the file's end: the start its last eight bytes tell, and from there
+// the same appendix as from the whole file; a tail that begins after the resolution reads
+// nothing.
+TEST(CarveFile, VectorAppendixFromTheFilesEnd) {
+    const EngraveParamTable table = sampleTable();
+    const std::string plotText = "IN;SP1;PU0 0;PD1 1;SP0;";
+    const auto file = vectorFile(plotText, 1016.0, table, {{0xFF, 1, 1, "pen"}});
+    const auto start = vectorAppendixStart(std::span(file).last(8));
+    ASSERT_EQ(start, plotText.size());
+    EngraveParamTable read{};
+    const auto result = readVectorAppendix(std::span(file).subspan(*start), read, *start);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->resolution, 1016.0);
+    ASSERT_EQ(result->pens.size(), 1u);
+    EXPECT_EQ(result->pens[0].name, "pen");
+    for (int i = 0; i < engraveParamCount; ++i)
+        ASSERT_TRUE(sameBytes(read[i], table[i])) << "record " << i;
+
+    EngraveParamTable untouched{};
+    EXPECT_FALSE(readVectorAppendix(std::span(file).subspan(*start + 1), untouched, *start + 1));
+    EXPECT_TRUE(sameBytes(untouched[0], EngraveParamTable{}[0]));
+    EXPECT_FALSE(vectorAppendixStart(std::vector<uint8_t>(8, 0)));
+}
+
 TEST(CarveFile, VectorResolutionThatCarriesNothingIsLeftOut) {
     const EngraveParamTable table{};
     for (double stored : {0.0, -5.0, 1.0e30}) {

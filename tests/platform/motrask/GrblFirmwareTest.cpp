@@ -410,6 +410,21 @@ TEST_F(GrblFirmware, SendsAnOutFileFromTheCommandLine) {
                              steps(0, -13), steps(0, 0)}));
 }
 
+// A job that begins with a dot: its G1 carries a feed, which the firmware demands of every G1
+// line before the first F, even one that does not move.
+TEST_F(GrblFirmware, AJobMayBeginWithADot) {
+    GrblSimulator simulator;
+    ASSERT_TRUE(simulator.running());
+    configure(simulator);
+    LayerRing ring = buildDrawing({{1, {{{5, 5}}, {{10, 0}, {0, 0}}}}});
+    setOutput(*ring.head(), MOTRASK_KIND_OUTLINE, 50.0f, 5000, 0);
+    ring.head()->paths->dot = 1;
+    startJob(ring.head());
+    ASSERT_EQ(waitFinished(), 0) << failure() << dump(simulator);
+    EXPECT_TRUE(followsPath(simulator.executedMoves(),
+                            {steps(0, 0), steps(5, -5), steps(10, 0), steps(0, 0)}));
+}
+
 // A word the firmware refuses (a feed on A, which a three-axis controller does not have) stops
 // the job with the firmware's meaning of its error.
 TEST_F(GrblFirmware, ARefusedLineStopsTheJob) {
