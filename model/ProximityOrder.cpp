@@ -7,9 +7,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <exception>
 #include <limits>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace brenvox {
@@ -220,6 +224,20 @@ bool isFinite(const PointRecord& point) {
     return std::isfinite(point.x) && std::isfinite(point.y);
 }
 
+// Layers of fewer paths are ordered on the calling thread: a thread costs about as much as
+// ordering a few hundred paths.
+constexpr std::size_t pathsWorthAThread = 4096;
+
+bool hasPathsAtLeast(const PenLayer& layer, std::size_t count) {
+    std::size_t seen = 0;
+    for (const Path& path : ringOf(layer.paths)) {
+        static_cast<void>(path);
+        if (++seen >= count)
+            return true;
+    }
+    return false;
+}
+
 void orderLayer(PenLayer& layer) {
     std::vector<Path*> paths;
     for (Path& path : ringOf(layer.paths))
@@ -283,8 +301,44 @@ void orderLayer(PenLayer& layer) {
 } // namespace
 
 void orderPathsByProximity(PenLayer* head) {
-    for (PenLayer& layer : ringOf(head))
-        orderLayer(layer);
+    // Each layer is ordered on its own and touches nothing of the others (its paths are only
+    // relinked among themselves, no record is made or freed), so large layers are ordered side
+    // by side on threads of their own; small ones are not worth a thread.
+    std::vector<PenLayer*> large;
+    for (PenLayer& layer : ringOf(head)) {
+        if (hasPathsAtLeast(layer, pathsWorthAThread))
+            large.push_back(&layer);
+        else
+            orderLayer(layer);
+    }
+    std::atomic<std::size_t> next{0};
+    std::vector<std::exception_ptr> failures(large.size());
+    auto work = [&] {
+        for (std::size_t i = next++; i < large.size(); i = next++) {
+            try {
+                orderLayer(*large[i]);
+            } catch (...) {
+                failures[i] = std::current_exception(); // the layer is left as it was
+            }
+        }
+    };
+    std::vector<std::thread> helpers;
+    const std::size_t wanted =
+        std::min<std::size_t>(large.size(), std::max(1u, std::thread::hardware_concurrency()));
+    for (std::size_t i = 1; i < wanted; ++i) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break; // no thread: the calling one does the rest
+        }
+    }
+    work();
+    for (std::thread& helper : helpers)
+        helper.join();
+    for (const std::exception_ptr& failure : failures) {
+        if (failure)
+            std::rethrow_exception(failure);
+    }
     assertRingsSound(head, "orderPathsByProximity");
 }
 

@@ -8,6 +8,7 @@
 
 #include <limits>
 #include <random>
+#include <vector>
 
 namespace brenvox {
 namespace {
@@ -107,6 +108,49 @@ TEST(OrderPathsByProximity, EqualsThePlainScanOnRandomLayersWithTies) {
         proximity::orderPathsByScan(scanned.head());
         ASSERT_TRUE(checkLinks(indexed.head()));
         ASSERT_EQ(positions(indexed), positions(scanned));
+    }
+}
+
+// Layers large enough to be ordered side by side, among small ones ordered on the calling
+// thread: every layer comes out as the plain scan orders it alone.
+TEST(OrderPathsByProximity, LargeLayersSideBySideEqualThePlainScan) {
+    struct LayerCase {
+        std::size_t paths;
+        int grid;
+        bool oddValues;
+    };
+    const LayerCase cases[] = {
+        {5000, 100000, false}, {12, 8, true}, {4500, 40, true}, {4096, 3, false}, {300, 100, false},
+    };
+    LayerRing indexed;
+    LayerRing scanned;
+    uint16_t pen = 1;
+    for (const LayerCase& c : cases) {
+        std::mt19937 random(pen);
+        std::mt19937 copy = random;
+        LayerRing one = randomLayer(random, c.paths, c.grid, c.oddValues);
+        LayerRing other = randomLayer(copy, c.paths, c.grid, c.oddValues);
+        one.head()->pen = other.head()->pen = pen++;
+        ringSplice(indexed.headRef(), one.release());
+        ringSplice(scanned.headRef(), other.release());
+    }
+    orderPathsByProximity(indexed.head());
+    proximity::orderPathsByScan(scanned.head());
+    ASSERT_TRUE(checkLinks(indexed.head()));
+    const PenLayer* layer = indexed.head();
+    const PenLayer* reference = scanned.head();
+    for (const LayerCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "pen " << layer->pen << ", " << c.paths << " paths");
+        std::vector<int32_t> got;
+        std::vector<int32_t> expected;
+        for (const Path& path : ringOf(layer->paths))
+            got.push_back(path.word);
+        for (const Path& path : ringOf(reference->paths))
+            expected.push_back(path.word);
+        ASSERT_EQ(got.size(), c.paths);
+        EXPECT_EQ(got, expected);
+        layer = layer->next;
+        reference = reference->next;
     }
 }
 
