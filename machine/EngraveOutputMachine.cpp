@@ -6,6 +6,7 @@
 
 #include "params/ParameterFiles.h"
 #include "platform/MessageService.h"
+#include "texts/ProgramTexts.h"
 
 #include <cstring>
 #include <string>
@@ -192,10 +193,10 @@ QString EngraveOutputMachine::estimateText() {
 }
 
 QString EngraveOutputMachine::estimateText(const std::optional<JobTimeEstimate>& estimate) const {
-    QString text = QStringLiteral("预计用时: ") +
-                   (estimate ? durationText(estimate->seconds()) : QStringLiteral("—"));
+    QString text = programText(ProgramText::EstimatedTime)
+                       .arg(estimate ? durationText(estimate->seconds()) : QStringLiteral("—"));
     if (m_lastMachineSeconds)
-        text += QStringLiteral("  (上次输出机器用时 %1)").arg(durationText(*m_lastMachineSeconds));
+        text += programText(ProgramText::LastMachineTime).arg(durationText(*m_lastMachineSeconds));
     return text;
 }
 
@@ -209,15 +210,15 @@ QString EngraveOutputMachine::timeLeftText() const {
         left = m_outputEstimate->secondsLeft(m_progress.done(), m_progress.total());
     else
         return {};
-    return QStringLiteral("剩余 %1").arg(durationText(left));
+    return programText(ProgramText::TimeLeft).arg(durationText(left));
 }
 
 QString EngraveOutputMachine::stopQuestion() {
-    return QStringLiteral("正在输出, 退出将停止雕刻机. 是否退出?");
+    return programText(ProgramText::StopQuestion);
 }
 
 QString EngraveOutputMachine::failureText() {
-    return QStringLiteral("输出失败");
+    return programText(ProgramText::OutputFailed);
 }
 
 } // namespace brenvox

@@ -71,7 +71,8 @@ public:
     std::optional<JobTimeEstimate> estimateWithArray(int32_t rows, int32_t columns,
                                                      int32_t rowSpacingMm, int32_t columnSpacingMm);
     // The label: "预计用时: 2分05秒", followed by the machine time of the last output when the
-    // library reported one; "预计用时: —" without an estimate.
+    // library reported one; "预计用时: —" without an estimate. These texts and the others below
+    // are in the interface language (ProgramTexts).
     QString estimateText();
     QString estimateText(const std::optional<JobTimeEstimate>& estimate) const;
     // While an output runs: "剩余 1分05秒", from the seconds left the library reports, or else

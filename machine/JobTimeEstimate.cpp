@@ -2,6 +2,7 @@
 #include "JobTimeEstimate.h"
 
 #include "model/Ring.h"
+#include "texts/ProgramTexts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -662,14 +663,16 @@ double JobTimeEstimate::secondsLeft(int64_t done, int64_t total) const {
 
 QString durationText(double seconds) {
     if (!std::isfinite(seconds) || seconds < 0.5)
-        return QStringLiteral("不到1秒");
+        return programText(ProgramText::UnderASecond);
     const int64_t whole = std::llround(std::min(seconds, 1e9));
     if (whole < 60)
-        return QStringLiteral("%1秒").arg(whole);
+        return programText(ProgramText::Seconds).arg(whole);
     if (whole < 3600)
-        return QStringLiteral("%1分%2秒").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
+        return programText(ProgramText::MinutesSeconds)
+            .arg(whole / 60)
+            .arg(whole % 60, 2, 10, QLatin1Char('0'));
     const int64_t minutes = (whole + 30) / 60;
-    return QStringLiteral("%1小时%2分")
+    return programText(ProgramText::HoursMinutes)
         .arg(minutes / 60)
         .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }

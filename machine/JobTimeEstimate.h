@@ -69,7 +69,8 @@ private:
 // writing it).
 JobTimeEstimate estimateJobTime(const MachineJob& job, const MachineMotion& motion);
 
-// A duration for the operator: "45秒", "2分05秒", "1小时02分"; below one second "不到1秒".
+// A duration for the operator: "45秒", "2分05秒", "1小时02分"; below one second "不到1秒"
+// (in the interface language: "45 s", "2 min 05 s", ... in English).
 QString durationText(double seconds);
 
 } // namespace brenvox

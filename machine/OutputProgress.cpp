@@ -1,6 +1,7 @@
 // Progress and state messages.
 #include "OutputProgress.h"
 
+#include "texts/ProgramTexts.h"
 #include "texts/TextTable.h"
 
 #include <algorithm>
@@ -23,8 +24,8 @@ void OutputProgress::apply(int64_t first, int64_t second) {
     case 4:
         if (!m_finished) {
             m_secondsLeft = std::max<int64_t>(second, 0);
-            m_status =
-                QStringLiteral("剩余 ") + QString::number(*m_secondsLeft) + interfaceText(14, 15);
+            m_status = programText(ProgramText::TimeLeft)
+                           .arg(QString::number(*m_secondsLeft) + interfaceText(14, 15));
         }
         break;
     case 0:

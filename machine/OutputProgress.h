@@ -16,7 +16,8 @@ inline constexpr uint32_t machineStateMessage = 1126;
 // them: 3 sets the total to the second parameter; 2 sets the bar to second x 100 / total, only
 // once a total above 0 is known; 0 sets the bar to 100 and the status to "完成" (text 14, 21).
 // Our driver library also posts 4 with the seconds a machine still needs, shown as the status
-// "剩余 N秒" ("秒" is text 14, 15, as the processing counts its seconds). Other first parameters
+// "剩余 N秒" in the interface language ("秒" is text 14, 15, as the processing counts its
+// seconds). Other first parameters
 // change nothing.
 class OutputProgress {
 public:

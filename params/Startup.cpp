@@ -7,6 +7,7 @@
 
 #include "platform/ProgramDirectory.h"
 #include "texts/LanguageFile.h"
+#include "texts/ProgramTexts.h"
 #include "texts/TextTable.h"
 
 namespace brenvox {
@@ -23,6 +24,7 @@ StartupSettings runStartup() {
     settings.languageFilePath =
         platform::joinPath(settings.programDirectory, languageFileName(settings.languageNumber));
     loadLanguageFile(texts, settings.languageFilePath);
+    setProgramTextLanguage(languageOfNumber(settings.languageNumber));
 
     settings.interfaceMsgPath = platform::joinPath(settings.programDirectory, "InterfaceMsg");
     createOrVerifyInterfaceMsg(settings.interfaceMsgPath);

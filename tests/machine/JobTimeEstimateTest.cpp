@@ -10,9 +10,12 @@
 #include "platform/WindowMessages.h"
 #include "support/Drawing.h"
 #include "support/TestSupport.h"
+#include "texts/ProgramTexts.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+
+#include <array>
 
 #include <gtest/gtest.h>
 
@@ -295,6 +298,29 @@ TEST(JobTimeEstimate, DurationTexts) {
         SCOPED_TRACE(seconds);
         EXPECT_EQ(durationText(seconds), QString::fromUtf8(text));
     }
+}
+
+// The texts follow the interface language start-up chose.
+TEST(JobTimeEstimate, DurationTextsInTheInterfaceLanguage) {
+    struct Case {
+        int32_t languageNumber;
+        std::array<const char*, 4> texts; // 0.2 s, 59 s, 125 s, 3725 s
+    };
+    const Case cases[] = {
+        {2, {"under 1 s", "59 s", "2 min 05 s", "1 h 02 min"}},
+        {3, {"1秒未満", "59秒", "2分05秒", "1時間02分"}},
+        {1, {"不到1秒", "59秒", "2分05秒", "1小时02分"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.languageNumber);
+        setProgramTextLanguage(languageOfNumber(c.languageNumber));
+        const double seconds[] = {0.2, 59.0, 125.0, 3725.0};
+        for (std::size_t i = 0; i < 4; ++i)
+            EXPECT_EQ(durationText(seconds[i]), QString::fromUtf8(c.texts[i]));
+    }
+    setProgramTextLanguage(TextLanguage::English);
+    EXPECT_EQ(programText(ProgramText::TimeLeft).arg(durationText(65)), "1 min 05 s left");
+    setProgramTextLanguage(TextLanguage::Chinese);
 }
 
 } // namespace
