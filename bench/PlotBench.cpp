@@ -87,6 +87,21 @@ std::string curvyPaths(long stretches) {
     return text + "SP0;";
 }
 
+// A path from (x, y) of `count` random steps below 100 units: "PUx,y;PD...;".
+void appendRandomWalk(std::string& text, std::mt19937& random, long x, long y, long count) {
+    text += "PU";
+    appendPoint(text, x, y);
+    text += ";PD";
+    for (long s = 0; s < count; ++s) {
+        x += static_cast<long>(random() % 200) - 100;
+        y += static_cast<long>(random() % 200) - 100;
+        if (s > 0)
+            text += ',';
+        appendPoint(text, x, y);
+    }
+    text += ';';
+}
+
 // Paths of 1 to 12 stretches scattered over eight pens, the pen changing often.
 std::string mixedPens(long stretches) {
     std::string text = "IN;";
@@ -98,19 +113,9 @@ std::string mixedPens(long stretches) {
         text += ';';
         for (int k = 0; k < 4 && written < stretches; ++k) {
             const long count = 1 + static_cast<long>(random() % 12);
-            long x = static_cast<long>(random() % 100000);
-            long y = static_cast<long>(random() % 100000);
-            text += "PU";
-            appendPoint(text, x, y);
-            text += ";PD";
-            for (long s = 0; s < count; ++s) {
-                x += static_cast<long>(random() % 200) - 100;
-                y += static_cast<long>(random() % 200) - 100;
-                if (s > 0)
-                    text += ',';
-                appendPoint(text, x, y);
-            }
-            text += ';';
+            const long x = static_cast<long>(random() % 100000);
+            const long y = static_cast<long>(random() % 100000);
+            appendRandomWalk(text, random, x, y, count);
             written += count;
         }
     }
@@ -131,20 +136,9 @@ std::string comparisonPaths(long stretches) {
             appendInt(text, p / perPen + 1);
             text += ';';
         }
-        long x = static_cast<long>(random() % 15000);
-        long y = static_cast<long>(random() % 15000);
-        text += "PU";
-        appendPoint(text, x, y);
-        text += ";PD";
-        const long count = 11 + p % 2;
-        for (long s = 0; s < count; ++s) {
-            x += static_cast<long>(random() % 200) - 100;
-            y += static_cast<long>(random() % 200) - 100;
-            if (s > 0)
-                text += ',';
-            appendPoint(text, x, y);
-        }
-        text += ';';
+        const long x = static_cast<long>(random() % 15000);
+        const long y = static_cast<long>(random() % 15000);
+        appendRandomWalk(text, random, x, y, 11 + p % 2);
         if (p % 8 == 7)
             text += '\n';
     }
