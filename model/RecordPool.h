@@ -1,6 +1,8 @@
 // Where the records of the drawing rings come from: pools of fixed-size records.
 #pragma once
 
+#include "MemoryCheck.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -8,17 +10,7 @@
 // mostly freed together. They come from pools (RecordPool below). Builds with a sanitizer
 // allocate every record on its own instead, so that the sanitizer checks each one: a leaked,
 // doubly freed or overrun record is reported as it would be without the pools.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_LEAK__) || defined(__SANITIZE_THREAD__)
-#define BRENVOX_RECORD_POOLS 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer) ||                           \
-    __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-#define BRENVOX_RECORD_POOLS 0
-#endif
-#endif
-#ifndef BRENVOX_RECORD_POOLS
-#define BRENVOX_RECORD_POOLS 1
-#endif
+#define BRENVOX_RECORD_POOLS (!BRENVOX_MEMORY_CHECKED)
 
 namespace brenvox {
 

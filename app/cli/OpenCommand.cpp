@@ -3,31 +3,20 @@
 
 #include "DocumentJson.h"
 
+#include "model/MemoryCheck.h"
+
 #include <cstdio>
 
 namespace brenvox::cli {
 
 namespace {
 
-// Whether the build checks memory at the process's end: then everything is freed as usual, so
-// that a leak or a fault in freeing is still reported.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_LEAK__)
-constexpr bool memoryChecked = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
-constexpr bool memoryChecked = true;
-#else
-constexpr bool memoryChecked = false;
-#endif
-#else
-constexpr bool memoryChecked = false;
-#endif
-
 // The drawing is left to the end of the process, which returns its memory at once: freeing a
 // large drawing record by record (and the allocator sorting the freed records afterwards) takes
 // a tenth of the command's time and serves nothing when the process ends next.
 void leaveDrawingToExit(CBrenvoxDoc& document) {
-    if constexpr (!memoryChecked) {
+    // A build checked by a sanitizer frees it as usual, so that a leak is still reported.
+    if constexpr (!BRENVOX_MEMORY_CHECKED) {
         PenLayer* const head = document.outputJob().layers.release();
         static_cast<void>(head);
     }
