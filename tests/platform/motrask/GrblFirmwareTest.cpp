@@ -113,6 +113,27 @@ protected:
         });
         return result;
     }
+    // As waitFinished, but -2 as soon as the units done have stood still for `stallS` seconds
+    // while the job runs (a frozen simulator).
+    int64_t waitFinishedUnlessStalled(double timeoutS, double stallS) {
+        using Clock = std::chrono::steady_clock;
+        const auto start = Clock::now();
+        auto lastChange = start;
+        int64_t lastDone = -1;
+        while (Clock::now() - start < std::chrono::duration<double>(timeoutS)) {
+            const int64_t finished = waitFinished(0.25);
+            if (finished >= 0)
+                return finished;
+            const int64_t done = progressDone();
+            if (done != lastDone) {
+                lastDone = done;
+                lastChange = Clock::now();
+            } else if (Clock::now() - lastChange > std::chrono::duration<double>(stallS)) {
+                return -2;
+            }
+        }
+        return -1;
+    }
     // The last units-done progress, 0 before any.
     int64_t progressDone() {
         const std::lock_guard lock(postedMutex);
@@ -342,10 +363,11 @@ TEST_F(GrblFirmware, ReportsTheTimeLeft) {
     // Long enough for a few reports even when a loaded machine lets the simulator run fast.
     LayerRing ring = circles(300);
     setOutput(*ring.head(), MOTRASK_KIND_OUTLINE, 40.0f, 5000, 0);
-    // Under a heavy load the simulator now and then stops its steppers while it goes on reporting
-    // Run at one position (a fault of the host simulator, which a controller's interrupts do not
-    // have); the link then gives up with "stopped answering", and the run is tried again on a
-    // fresh simulator. Any other failure fails the test at once.
+    // Under a heavy load the simulator now and then stops its steppers (a fault of the host
+    // simulator, which a controller's interrupts do not have): it either falls silent, and the
+    // link gives up with "stopped answering", or goes on reporting Run at one position, and the
+    // job's progress stands still. The run is then tried again on a fresh simulator. Any other
+    // failure fails the test at once.
     for (int attempt = 1;; ++attempt) {
         GrblSimulator simulator;
         ASSERT_TRUE(simulator.running());
@@ -355,12 +377,15 @@ TEST_F(GrblFirmware, ReportsTheTimeLeft) {
             posted.clear();
         }
         startJob(ring.head());
-        if (waitFinished() == 0)
+        const int64_t finished = waitFinishedUnlessStalled(60.0, 8.0);
+        if (finished == 0)
             break;
         const std::string why = failure();
-        ASSERT_NE(why.find("stopped answering"), std::string::npos) << why << dump(simulator);
+        ASSERT_TRUE(finished == -2 || why.find("stopped answering") != std::string::npos)
+            << finished << " " << why << dump(simulator);
         ASSERT_LT(attempt, 3) << "the simulator froze three times: " << dump(simulator);
         QX_StopNow();
+        waitFinished(5.0);
     }
     const std::lock_guard lock(postedMutex);
     const auto end = posted.back().at;
