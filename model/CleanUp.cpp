@@ -115,22 +115,14 @@ bool isSinglePosition(const Path& path) {
 } // namespace
 
 DrawingSize normaliseDrawing(PenLayer* head, double offsetX, double offsetY, DotFlags dots) {
-    bool found = false;
-    Bounds extent;
+    ExtentGatherer gatherer;
     for (PenLayer& layer : ringOf(head)) {
-        for (Path& path : ringOf(layer.paths)) {
-            if (!found) {
-                extent = {path.boxMin.x, path.boxMin.y, path.boxMax.x, path.boxMax.y};
-                found = true;
-            }
-            widen(extent.minX, extent.maxX, path.boxMin.x);
-            widen(extent.minX, extent.maxX, path.boxMax.x);
-            widen(extent.minY, extent.maxY, path.boxMin.y);
-            widen(extent.minY, extent.maxY, path.boxMax.y);
-        }
+        for (Path& path : ringOf(layer.paths))
+            gatherer.add(path);
     }
-    if (!found)
+    if (!gatherer.found())
         return {};
+    const Bounds extent = gatherer.bounds();
     const bool keepDots = dots == DotFlags::Keep;
     if (keepDots && (!std::isfinite(extent.minX) || !std::isfinite(extent.maxY)))
         return {extent.maxX - extent.minX, extent.maxY - extent.minY};

@@ -24,6 +24,7 @@ struct Bounds {
 class ExtentGatherer {
 public:
     void add(const Path& path);
+    bool found() const { return m_found; }
     // All zero when no path was added.
     Bounds bounds() const { return m_extent; }
 
