@@ -38,23 +38,16 @@ awk 'BEGIN {
 }' > "$plot"
 echo "plot file: $(stat -c %s "$plot") bytes, 100000 paths, $(tr -cd ',' <"$plot" | wc -c | awk '{print $1 / 2 + 100000}') points"
 
-# Median of five runs: "seconds kilobytes".
-measure() {
-    local runs=()
-    for _ in 1 2 3 4 5; do
-        /usr/bin/time -o "$work/time" -f '%e %M' "$@" >/dev/null 2>&1
-        runs+=("$(tail -1 "$work/time")")
-    done
-    printf '%s\n' "${runs[@]}" | sort -n -k1,1 | sed -n 3p
-}
+# shellcheck source=scripts/median-run.sh
+source scripts/median-run.sh
 
 export BRENVOX_HOME="$work/home"
 mkdir -p "$BRENVOX_HOME"
 export QT_QPA_PLATFORM=offscreen
-read -r peer_s peer_kb < <(cd "$work" && measure hp2xx -m svg -f "$work/large.svg" "$plot")
+read -r peer_s peer_kb < <(cd "$work" && median_run hp2xx -m svg -f "$work/large.svg" "$plot")
 printf '%-40s %6.2f s %8d kB\n' "hp2xx -m svg" "$peer_s" "$peer_kb"
 for cli in "${clis[@]}"; do
-    read -r s kb < <(measure "$cli" open "$plot" --plot-resolution 1016)
+    read -r s kb < <(median_run "$cli" open "$plot" --plot-resolution 1016)
     printf '%-40s %6.2f s %8d kB   time %.2fx hp2xx, memory %.1fx\n' "$cli open" "$s" "$kb" \
         "$(echo "$s / $peer_s" | bc -l)" "$(echo "$kb / $peer_kb" | bc -l)"
 done

@@ -24,23 +24,16 @@ picture="$work/line-art.bmp"
 "$generator" 10000 10000 "$picture"
 echo "picture: 10000 x 10000 pixels, 1 bit per pixel, $(stat -c %s "$picture") bytes"
 
-# Median of five runs: "seconds kilobytes".
-measure() {
-    local runs=()
-    for _ in 1 2 3 4 5; do
-        /usr/bin/time -o "$work/time" -f '%e %M' "$@" >/dev/null 2>&1
-        runs+=("$(tail -1 "$work/time")")
-    done
-    printf '%s\n' "${runs[@]}" | sort -n -k1,1 | sed -n 3p
-}
+# shellcheck source=scripts/median-run.sh
+source scripts/median-run.sh
 
 export BRENVOX_HOME="$work/home"
 mkdir -p "$BRENVOX_HOME"
 export QT_QPA_PLATFORM=offscreen
-read -r peer_s peer_kb < <(measure potrace -b svg -o "$work/line-art.svg" "$picture")
+read -r peer_s peer_kb < <(median_run potrace -b svg -o "$work/line-art.svg" "$picture")
 printf '%-44s %6.2f s %8d kB\n' "potrace -b svg" "$peer_s" "$peer_kb"
 for cli in "${clis[@]}"; do
-    read -r s kb < <(measure "$cli" process "$picture" --json)
+    read -r s kb < <(median_run "$cli" process "$picture" --json)
     printf '%-44s %6.2f s %8d kB   time %.2fx potrace, memory %.2fx\n' "$cli process --json" \
         "$s" "$kb" "$(echo "$s / $peer_s" | bc -l)" "$(echo "$kb / $peer_kb" | bc -l)"
 done
